@@ -1,0 +1,51 @@
+// A 16-bit RGB565 bitmap with a clip rectangle, the display back buffer and its
+// presentation to the device frame buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/rect.h"
+
+struct Surface {
+  Rect clip;  // first member: a Surface can stand where its clip Rect is wanted
+  uint16_t* pixels = nullptr;
+  uint16_t width = 0;
+  uint16_t height = 0;
+
+  // New zero-filled pixels (the device left them uncleared; zero keeps frame
+  // captures reproducible). The clip is the whole surface.
+  void create(int width, int height);
+  void createFilled(int width, int height, uint16_t colour);
+  // Decodes resource (id, type) into this surface; an empty surface on failure.
+  void loadImage(uint16_t id, const char* type = "PNG");
+  void freePixels();
+  Surface* clone() const;
+  void fill(uint16_t colour);
+  void fadeTo(uint16_t colour, unsigned level);
+  bool isOutside(int16_t x, int16_t y) const { return x < 0 || x >= width || y < 0 || y >= height; }
+  void putPixel(int16_t x, int16_t y, uint16_t colour) {
+    if (!isOutside(x, y)) pixels[static_cast<int>(y) * width + x] = colour;
+  }
+  uint16_t pixel(int x, int y) const { return pixels[y * width + x]; }
+  void drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour);
+  void resetClip() { clip = Rect::make(0, 0, width, height); }
+
+  static Surface* createDisplay();
+};
+
+// A new surface of the given size (zero-filled); never null.
+Surface* newSurface(int width, int height);
+
+extern Surface* renderTarget;
+extern Surface** renderTargetHolder;  // always names renderTarget
+extern uint16_t* frameBuffer;
+// 0: 240x320 device, 1: 480x640 (doubled), 2: 240x240 (shrunk to 3/4, centred).
+extern int32_t displayMode;
+extern bool frameBufferFromDrawApi;
+
+void presentDisplay(Surface* back);
+
+// Decoding of picture bytes lives with the platform's decoders; the surface
+// side only needs this hook (set by the image decoding code).
+using DecodeImageFn = bool (*)(const uint8_t* data, std::size_t size, Surface& out);
+extern DecodeImageFn decodeImageHook;

@@ -1,0 +1,245 @@
+#include "platform/headless/headless.h"
+
+#include <png.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <set>
+
+#include "platform/frame_timer.h"
+
+namespace platform {
+namespace {
+
+struct State {
+  std::vector<uint16_t> fb = std::vector<uint16_t>(240 * 320);
+  int fbWidth = 240, fbHeight = 320;
+  std::vector<uint16_t> drawBuf = std::vector<uint16_t>(240 * 320);
+  int presents = 0, begins = 0, ends = 0;
+  uint32_t clock = 0;
+  FrameTimer timer;
+  int framesLeft = 0;
+  std::deque<Event> events;
+  std::set<uint16_t> held;
+  int16_t stylusX = 0, stylusY = 0;
+  bool otherInstance = false;
+  bool shell = true;
+  std::string title;
+  std::filesystem::path dataDir;
+  bool wakeAll = false;
+};
+
+State& st() {
+  static State s;
+  return s;
+}
+
+// Threads other than the UI thread (mixer, vibration, loader) read the clock.
+std::mutex& clockMutex() {
+  static std::mutex m;
+  return m;
+}
+std::condition_variable& clockMoved() {
+  static std::condition_variable c;
+  return c;
+}
+
+}  // namespace
+
+bool acquireInstance(std::string_view) { return !st().otherInstance; }
+void createWindow(std::string_view title) { st().title = std::string(title); }
+
+void startTimer(unsigned periodMs) { st().timer.start(headless::now(), periodMs); }
+void stopTimer() { st().timer.stop(); }
+void postQuit(int code) {
+  Event e{EventType::Quit};
+  e.code = code;
+  st().events.push_back(e);
+}
+
+bool waitEvent(Event& out) {
+  State& s = st();
+  for (;;) {
+    if (!s.events.empty()) {
+      out = s.events.front();
+      s.events.pop_front();
+      return true;
+    }
+    if (s.framesLeft <= 0 || !s.timer.running()) return false;
+    uint32_t wait = s.timer.remaining(headless::now());
+    if (wait) headless::advanceClock(wait);
+    if (s.timer.take(headless::now())) {
+      --s.framesLeft;
+      out = Event{EventType::Tick};
+      return true;
+    }
+  }
+}
+
+void setShellVisible(bool visible) { st().shell = visible; }
+
+RawFrameBuffer rawFrameBuffer() {
+  State& s = st();
+  if (s.fbWidth == 0) return {};
+  return {s.fb.data(), s.fbWidth, s.fbHeight};
+}
+void openDisplay() {}
+void closeDisplay() {}
+void suspendDisplay() {}
+void resumeDisplay() {}
+uint16_t* beginDraw() {
+  ++st().begins;
+  return st().drawBuf.data();
+}
+void endDraw() { ++st().ends; }
+void presentFrame() { ++st().presents; }
+
+bool isKeyHeld(uint16_t vk) { return st().held.count(vk) != 0; }
+void stylusPosition(int16_t& x, int16_t& y) {
+  x = st().stylusX;
+  y = st().stylusY;
+}
+
+uint32_t tickCount() { return headless::now(); }
+// Sleeping threads (mixer, vibration) wait for the test to move the virtual clock.
+void sleepMs(unsigned ms) {
+  std::unique_lock<std::mutex> g(clockMutex());
+  uint32_t until = st().clock + ms;
+  clockMoved().wait(g, [&] { return static_cast<int32_t>(st().clock - until) >= 0 || st().wakeAll; });
+}
+
+LocalTime localTime() { return {2026, 12, 18, 12, 0, 0}; }
+
+std::filesystem::path dataDirectory() {
+  State& s = st();
+  if (s.dataDir.empty()) {
+    if (const char* home = std::getenv("SKYLANCE_HOME"))
+      s.dataDir = home;
+    else
+      s.dataDir = std::filesystem::temp_directory_path() / "skylance-headless";
+  }
+  return s.dataDir;
+}
+
+void setCurrentThreadPriority(ThreadPriority) {}
+
+namespace headless {
+
+void reset() {
+  State& s = st();
+  std::lock_guard<std::mutex> g(clockMutex());
+  std::filesystem::path keep = s.dataDir;
+  s = State{};
+  s.dataDir = keep;
+}
+
+void setFrameBufferSize(int width, int height) {
+  State& s = st();
+  s.fbWidth = width;
+  s.fbHeight = height;
+  s.fb.assign(static_cast<size_t>(width) * height, 0);
+}
+std::vector<uint16_t>& frameBuffer() { return st().fb; }
+std::vector<uint16_t>& drawBuffer() { return st().drawBuf; }
+int presentCount() { return st().presents; }
+int beginDrawCount() { return st().begins; }
+int endDrawCount() { return st().ends; }
+
+uint32_t now() {
+  std::lock_guard<std::mutex> g(clockMutex());
+  return st().clock;
+}
+void advanceClock(uint32_t ms) {
+  {
+    std::lock_guard<std::mutex> g(clockMutex());
+    st().clock += ms;
+  }
+  clockMoved().notify_all();
+}
+void wakeSleepers(bool on) {
+  {
+    std::lock_guard<std::mutex> g(clockMutex());
+    st().wakeAll = on;
+  }
+  clockMoved().notify_all();
+}
+bool timerRunning() { return st().timer.running(); }
+void addFrames(int n) { st().framesLeft += n; }
+
+void pushEvent(const Event& e) { st().events.push_back(e); }
+void keyDown(uint16_t vk) {
+  st().held.insert(vk);
+  Event e{EventType::KeyDown};
+  e.key = vk;
+  pushEvent(e);
+}
+void keyUp(uint16_t vk) { st().held.erase(vk); }
+void setKeyHeld(uint16_t vk, bool held) {
+  if (held)
+    st().held.insert(vk);
+  else
+    st().held.erase(vk);
+}
+void stylusDown(int16_t x, int16_t y) {
+  stylusMove(x, y);
+  st().held.insert(keys::Stylus);
+  Event e{EventType::StylusDown};
+  e.x = x;
+  e.y = y;
+  pushEvent(e);
+}
+void stylusMove(int16_t x, int16_t y) {
+  st().stylusX = x;
+  st().stylusY = y;
+}
+void stylusUp() { st().held.erase(keys::Stylus); }
+void doubleTap(int16_t x, int16_t y) {
+  stylusMove(x, y);
+  Event e{EventType::DoubleTap};
+  e.x = x;
+  e.y = y;
+  pushEvent(e);
+}
+void activate(bool active) { pushEvent(Event{active ? EventType::Activate : EventType::Deactivate}); }
+void close() { pushEvent(Event{EventType::Close}); }
+
+void setOtherInstanceRunning(bool running) { st().otherInstance = running; }
+void setDataDirectory(const std::filesystem::path& dir) { st().dataDir = dir; }
+bool shellVisible() { return st().shell; }
+std::string windowTitle() { return st().title; }
+
+bool savePng(const std::filesystem::path& path, const uint16_t* pixels, int width, int height) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint16_t p = pixels[static_cast<size_t>(y) * width + x];
+      int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+      row[x * 3 + 0] = static_cast<png_byte>((r << 3) | (r >> 2));
+      row[x * 3 + 1] = static_cast<png_byte>((g << 2) | (g >> 4));
+      row[x * 3 + 2] = static_cast<png_byte>((b << 3) | (b >> 2));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace headless
+}  // namespace platform

@@ -1,0 +1,57 @@
+// Test controls of the headless backend: a virtual clock, injected input, a
+// selectable device frame buffer and access to what was presented.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::headless {
+
+// Back to a fresh machine: 240x320 frame buffer, clock at 0, no events, keys up,
+// no other instance, data folder unchanged.
+void reset();
+
+// The device frame buffer: 240x320, 480x640, 240x240, or 0x0 for none (the
+// program then draws through beginDraw/endDraw).
+void setFrameBufferSize(int width, int height);
+std::vector<uint16_t>& frameBuffer();    // the raw device frame buffer
+std::vector<uint16_t>& drawBuffer();     // what beginDraw hands out
+int presentCount();                      // presentFrame calls so far
+int beginDrawCount();
+int endDrawCount();
+
+// The virtual clock. Ticks fall due as it passes the timer's deadlines.
+uint32_t now();
+void advanceClock(uint32_t ms);
+bool timerRunning();
+// While on, sleepMs returns at once (lets threads finish without clock steps).
+void wakeSleepers(bool on);
+
+// Lets waitEvent deliver n more frame ticks, advancing the clock to each one.
+// When no frames are left and no event is queued, waitEvent returns false.
+void addFrames(int n);
+
+void pushEvent(const Event& e);
+void keyDown(uint16_t vk);               // queues KeyDown and holds the key
+void keyUp(uint16_t vk);
+void setKeyHeld(uint16_t vk, bool held);  // state only, no event
+void stylusDown(int16_t x, int16_t y);   // queues StylusDown, holds the stylus
+void stylusMove(int16_t x, int16_t y);
+void stylusUp();
+void doubleTap(int16_t x, int16_t y);
+void activate(bool active);
+void close();
+
+void setOtherInstanceRunning(bool running);
+void setDataDirectory(const std::filesystem::path& dir);
+bool shellVisible();
+std::string windowTitle();
+
+// Writes RGB565 pixels as an 8-bit RGB PNG; false on failure.
+bool savePng(const std::filesystem::path& path, const uint16_t* pixels, int width, int height);
+
+}  // namespace platform::headless

@@ -1,0 +1,99 @@
+// The one seam between the game and the machine it runs on. Everything the engine
+// needs from a window system, clock, input devices, audio and files goes through
+// these functions; platform/sdl implements them for the real game and
+// platform/headless for tests. Nothing outside platform/ includes SDL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+// ---- window, frame timer and messages -------------------------------------
+
+enum class EventType : uint8_t {
+  Activate,    // the window gained focus
+  Deactivate,  // the window lost focus
+  KeyDown,     // key = virtual key code (see keys below); auto-repeats included
+  StylusDown,  // x, y = device pixel where the stylus (mouse, touch) went down
+  DoubleTap,   // a second tap close in time and place to the first
+  Close,       // the user asked to close the window
+  Tick,        // the frame timer fired (coalesced: never more than one pending)
+  Quit,        // postQuit was called; code = its exit code
+};
+
+struct Event {
+  EventType type;
+  uint16_t key = 0;
+  int16_t x = 0, y = 0;
+  int code = 0;
+};
+
+// False when another instance of the program named `name` is running.
+bool acquireInstance(std::string_view name);
+// Opens the one window; its icon is resource ("ICON", 101).
+void createWindow(std::string_view title);
+
+void startTimer(unsigned periodMs);
+void stopTimer();
+void postQuit(int code);
+// Blocks until the next event. Returns false when the event source has ended for
+// good (only the headless backend does that, when it has nothing left to run).
+bool waitEvent(Event& out);
+
+// Task bar and similar shell furniture: shown while suspended, hidden otherwise.
+void setShellVisible(bool visible);
+
+// ---- display ---------------------------------------------------------------
+
+// A device frame buffer with packed rows of RGB565 pixels. width 0 means there is
+// none, and drawing goes through beginDraw/endDraw instead.
+struct RawFrameBuffer {
+  uint16_t* pixels = nullptr;
+  int width = 0, height = 0;
+};
+RawFrameBuffer rawFrameBuffer();
+void openDisplay();
+void closeDisplay();
+void suspendDisplay();
+void resumeDisplay();
+uint16_t* beginDraw();  // a 240x320 buffer that endDraw shows
+void endDraw();
+// The frame buffer has been written: make it visible.
+void presentFrame();
+
+// ---- input -----------------------------------------------------------------
+
+// Virtual key codes the engine uses.
+namespace keys {
+constexpr uint16_t Stylus = 0x01;
+constexpr uint16_t Return = 0x0D;
+constexpr uint16_t Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28;
+constexpr uint16_t Num0 = 0x30;  // '0'..'9' are 0x30..0x39
+constexpr uint16_t AppA = 0xC1, AppB = 0xC2, AppC = 0xC3, AppD = 0xC4;
+}  // namespace keys
+
+bool isKeyHeld(uint16_t vk);
+// Where the stylus is now, in device pixels.
+void stylusPosition(int16_t& x, int16_t& y);
+
+// ---- time, files, threads ---------------------------------------------------
+
+uint32_t tickCount();  // milliseconds, wrapping
+void sleepMs(unsigned ms);
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+LocalTime localTime();
+
+// Where config.dat and replay/ live.
+std::filesystem::path dataDirectory();
+
+enum class ThreadPriority { BelowNormal, Normal, TimeCritical };
+void setCurrentThreadPriority(ThreadPriority p);
+
+}  // namespace platform
