@@ -1,0 +1,4 @@
+#include "engine/vibration.h"
+
+// Placeholder until vibration lands.
+void vibrate(uint16_t, uint16_t, uint16_t) {}
