@@ -31,6 +31,10 @@ class PtrArrayBase {
   std::size_t capacity() const { return capacity_; }
   // Entry i, or null past the end; never grows.
   void* get(std::size_t i) const { return i < count_ ? items_[i] : nullptr; }
+  // The storage of entry i when it lies inside the reserved capacity, else null;
+  // touches neither count nor storage, so it is safe beside a writer that only
+  // stores entries inside the capacity.
+  void** slot(std::size_t i) const { return i < capacity_ ? &items_[i] : nullptr; }
 
  private:
   std::size_t count_ = 0;
@@ -42,7 +46,8 @@ class PtrArrayBase {
 template <class T>
 class PtrArray : public PtrArrayBase {
  public:
-  T*& at(std::size_t i) { return *reinterpret_cast<T**>(PtrArrayBase::at(i)); }
+  T*& at(std::size_t i) { return *static_cast<T**>(static_cast<void*>(PtrArrayBase::at(i))); }
   T* get(std::size_t i) const { return static_cast<T*>(PtrArrayBase::get(i)); }
-  std::size_t append(T* p) { return PtrArrayBase::append(p); }
+  T** slot(std::size_t i) const { return static_cast<T**>(static_cast<void*>(PtrArrayBase::slot(i))); }
+  std::size_t append(T* p) { return PtrArrayBase::append(const_cast<void*>(static_cast<const void*>(p))); }
 };

@@ -68,7 +68,8 @@ bool waitEvent(Event& out) {
       s.events.pop_front();
       return true;
     }
-    if (s.framesLeft <= 0 || !s.timer.running()) return false;
+    if (!s.timer.running()) s.framesLeft = 0;  // a stopped timer lets those frames pass unseen
+    if (s.framesLeft <= 0) return false;
     uint32_t wait = s.timer.remaining(headless::now());
     if (wait) headless::advanceClock(wait);
     if (s.timer.take(headless::now())) {

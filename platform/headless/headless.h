@@ -32,7 +32,8 @@ bool timerRunning();
 void wakeSleepers(bool on);
 
 // Lets waitEvent deliver n more frame ticks, advancing the clock to each one.
-// When no frames are left and no event is queued, waitEvent returns false.
+// When no frames are left and no event is queued, waitEvent returns false; frames
+// asked for while the timer is stopped are dropped.
 void addFrames(int n);
 
 void pushEvent(const Event& e);

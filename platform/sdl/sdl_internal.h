@@ -10,3 +10,9 @@ namespace platform::sdl {
 SDL_GameController* gameController();
 
 }  // namespace platform::sdl
+
+namespace platform {
+// Sets the window icon from resource ("ICON", 101).
+void setWindowIcon(SDL_Window* window);
+
+}  // namespace platform::sdl

@@ -1,0 +1,126 @@
+#include "engine/application.h"
+
+#include "engine/input.h"
+#include "engine/math_tables.h"
+#include "engine/power.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/sound.h"
+#include "engine/surface.h"
+#include "engine/vibration.h"
+
+Application* theApplication = nullptr;
+
+Application::Application() { theApplication = this; }
+
+void Application::quit() {
+  platform::stopTimer();
+  platform::postQuit(0);
+}
+
+void Application::suspend() {
+  platform::stopTimer();
+  platform::suspendDisplay();
+  if (displayMode == 0 && frameBufferFromDrawApi) platform::endDraw();
+  platform::setShellVisible(true);
+}
+
+void Application::resume() {
+  platform::resumeDisplay();
+  if (displayMode == 0 && frameBufferFromDrawApi) frameBuffer = platform::beginDraw();
+  platform::startTimer(timerPeriod());
+  platform::setShellVisible(false);
+}
+
+void Application::onReady() {}
+void Application::onReadyLate() {}
+void Application::registerMotionScripts() {}
+void Application::registerFactories() {}
+void Application::registerFonts() {}
+void Application::registerFillStyles() {}
+void Application::registerMessages() { registerEngineMessages(); }
+void Application::start() {}
+
+bool Application::startup() {
+  if (!platform::acquireInstance(name)) return false;
+  platform::createWindow(name);
+  window = true;
+  platform::openDisplay();
+  renderTarget = Surface::createDisplay();
+  soundInit();
+  reserveImageSets();
+  registerMotionScripts();
+  registerFactories();
+  registerFonts();
+  registerMessages();
+  registerFillStyles();
+  platform::startTimer(timerPeriod());
+  savePowerTimeouts();
+  initMathTables();
+  start();
+  if (configFile) configFile->load();
+  onReady();
+  onReadyLate();
+  return true;
+}
+
+void Application::shutdown() {
+  if (configFile) configFile->save();
+  if (frameBufferFromDrawApi) platform::endDraw();
+  platform::closeDisplay();
+  restorePowerTimeouts();
+  vibrate(0, 250, 20);
+  stopMixer();
+}
+
+void Application::frame() {
+  if (currentScene) currentScene->tick();
+  presentDisplay(renderTarget);
+  lastKeyCode = 0;
+}
+
+void Application::dispatch(const platform::Event& e) {
+  using platform::EventType;
+  switch (e.type) {
+    case EventType::Close:
+      quit();
+      break;
+    case EventType::Activate:
+      resume();
+      break;
+    case EventType::Deactivate:
+      suspend();
+      break;
+    case EventType::KeyDown:
+      lastKeyCode = e.key;
+      break;
+    case EventType::Tick:
+      frame();
+      break;
+    case EventType::StylusDown:
+      mapStylus(e.x, e.y, stylusDownX, stylusDownY);
+      break;
+    case EventType::DoubleTap:
+      doubleTapFlag = 1;
+      break;
+    case EventType::Quit:
+      break;
+  }
+}
+
+int Application::run() {
+  if (!startup()) return -1;
+  int code = 0;
+  platform::Event e;
+  // The headless backend ends its event source when a test has nothing more to run.
+  while (platform::waitEvent(e)) {
+    if (e.type == platform::EventType::Quit) {
+      code = e.code;
+      break;
+    }
+    dispatch(e);
+  }
+  shutdown();
+  return code;
+}

@@ -1,0 +1,50 @@
+#include "tests/support/harness.h"
+
+#include <cstdlib>
+
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+
+namespace testing_support {
+
+std::filesystem::path freshMachine(const std::string& name) {
+  platform::headless::reset();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "skylance-tests" / name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+  platform::headless::setDataDirectory(dir);
+  // Engine globals outlive a test's application and scenes.
+  currentScene = nullptr;
+  transitionRunning = nullptr;
+  configFile = nullptr;
+  resetEngineSettings();
+  resetKeyRepeat();
+  lastKeyCode = 0;
+  doubleTapFlag = 0;
+  return dir;
+}
+
+void runFrames(Application& app, int n) {
+  platform::headless::addFrames(n);
+  pumpEvents(app);
+}
+
+void pumpEvents(Application& app) {
+  platform::Event e;
+  while (platform::waitEvent(e)) {
+    if (e.type == platform::EventType::Quit) continue;
+    app.dispatch(e);
+  }
+}
+
+std::filesystem::path outputDir() {
+  const char* env = std::getenv("SKYLANCE_TEST_OUTPUT");
+  std::filesystem::path dir = env ? env : (std::filesystem::temp_directory_path() / "skylance-test-output");
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+}  // namespace testing_support

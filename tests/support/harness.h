@@ -1,0 +1,23 @@
+// Helpers for running the real application on the headless backend.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/application.h"
+#include "platform/headless/headless.h"
+
+namespace testing_support {
+
+// A fresh headless machine with its own data folder.
+std::filesystem::path freshMachine(const std::string& name);
+
+// Delivers queued events and n frame ticks to the application.
+void runFrames(Application& app, int n);
+// Delivers queued events only (no frame ticks).
+void pumpEvents(Application& app);
+
+// Where a test may write pictures for a person to look at.
+std::filesystem::path outputDir();
+
+}  // namespace testing_support
