@@ -8,6 +8,7 @@ Scene* currentScene = nullptr;
 Scene* transitionRunning = nullptr;
 
 Scene::Scene() : root(new Sprite(0, 0, 0, 0, 0, 0)) {}
+Scene::~Scene() { delete root; }
 
 void Scene::tick() {
   time = static_cast<uint16_t>(time + 1);

@@ -11,7 +11,7 @@ struct Surface;
 class Scene {
  public:
   Scene();
-  virtual ~Scene() = default;
+  virtual ~Scene();
 
   // The six virtual operations, in their fixed order.
   virtual void tick();

@@ -107,5 +107,5 @@ class Sprite {
  private:
   // Bound on the operations of one step: recorded input read back from a file
   // can hold a jump to itself, which must not hang the game.
-  static constexpr int maxOpsPerStep = 1 << 20;
+  static constexpr int maxOpsPerStep = 1 << 16;
 };
