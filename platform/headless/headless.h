@@ -30,6 +30,13 @@ void advanceClock(uint32_t ms);
 bool timerRunning();
 // While on, sleepMs returns at once (lets threads finish without clock steps).
 void wakeSleepers(bool on);
+// Threads sleeping until a time still ahead of the clock.
+int pendingSleepers();
+// Waits (in real time, at most realTimeoutMs) until exactly n threads sleep
+// until a time ahead of the clock; false on time-out.
+bool waitForSleepers(int n, unsigned realTimeoutMs = 5000);
+// The earliest such wake time; now() when no thread sleeps.
+uint32_t nextWakeTime();
 
 // Lets waitEvent deliver n more frame ticks, advancing the clock to each one.
 // When no frames are left and no event is queued, waitEvent returns false.
