@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/frame_timer.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/sleep.h"
 
 namespace platform {
@@ -157,11 +158,14 @@ void setCurrentThreadPriority(ThreadPriority) {}
 namespace headless {
 
 void reset() {
-  State& s = st();
-  std::lock_guard<std::mutex> g(clockMutex());
-  std::filesystem::path keep = s.dataDir;
-  s = State{};
-  s.dataDir = keep;
+  {
+    State& s = st();
+    std::lock_guard<std::mutex> g(clockMutex());
+    std::filesystem::path keep = s.dataDir;
+    s = State{};
+    s.dataDir = keep;
+  }
+  resetDevices();
 }
 
 void setFrameBufferSize(int width, int height) {

@@ -12,7 +12,7 @@
 namespace platform::headless {
 
 // Back to a fresh machine: 240x320 frame buffer, clock at 0, no events, keys up,
-// no other instance, data folder unchanged.
+// no other instance, data folder unchanged, devices as resetDevices leaves them.
 void reset();
 
 // The device frame buffer: 240x320, 480x640, 240x240, or 0x0 for none (the

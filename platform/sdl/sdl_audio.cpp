@@ -11,7 +11,7 @@ SDL_AudioDeviceID tryOpen(const char* name) {
   want.freq = static_cast<int>(audioRate);
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 1024;
+  want.samples = 512;
   want.callback = nullptr;  // queued, not pulled
   // No allowed changes: SDL converts to whatever the hardware wants.
   return SDL_OpenAudioDevice(name, 0, &want, nullptr, 0);
