@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <set>
 
 #include "platform/frame_timer.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sleep.h"
 
 namespace platform {
 namespace {
@@ -45,6 +48,31 @@ std::mutex& clockMutex() {
 std::condition_variable& clockMoved() {
   static std::condition_variable c;
   return c;
+}
+// Wake times of the threads sleeping now, so that tests can wait for a worker
+// thread to settle before they move the clock.
+std::multiset<uint32_t>& sleepers() {
+  static std::multiset<uint32_t> s;
+  return s;
+}
+std::condition_variable& sleepersChanged() {
+  static std::condition_variable c;
+  return c;
+}
+
+bool sleepOnClock(unsigned ms, const std::atomic<bool>* stop) {
+  std::unique_lock<std::mutex> g(clockMutex());
+  uint32_t until = st().clock + ms;
+  auto at = sleepers().insert(until);
+  sleepersChanged().notify_all();
+  bool stopped = false;
+  clockMoved().wait(g, [&] {
+    stopped = stop && stop->load();
+    return static_cast<int32_t>(st().clock - until) >= 0 || st().wakeAll || stopped;
+  });
+  sleepers().erase(at);
+  sleepersChanged().notify_all();
+  return !stopped;
 }
 
 }  // namespace
@@ -106,10 +134,11 @@ void stylusPosition(int16_t& x, int16_t& y) {
 
 uint32_t tickCount() { return headless::now(); }
 // Sleeping threads (mixer, vibration) wait for the test to move the virtual clock.
-void sleepMs(unsigned ms) {
-  std::unique_lock<std::mutex> g(clockMutex());
-  uint32_t until = st().clock + ms;
-  clockMoved().wait(g, [&] { return static_cast<int32_t>(st().clock - until) >= 0 || st().wakeAll; });
+void sleepMs(unsigned ms) { sleepOnClock(ms, nullptr); }
+bool sleepUnlessStopped(unsigned ms, const std::atomic<bool>& stop) { return sleepOnClock(ms, &stop); }
+void wakeStoppedSleepers() {
+  { std::lock_guard<std::mutex> g(clockMutex()); }
+  clockMoved().notify_all();
 }
 
 LocalTime localTime() { return {2026, 12, 18, 12, 0, 0}; }
@@ -130,11 +159,14 @@ void setCurrentThreadPriority(ThreadPriority) {}
 namespace headless {
 
 void reset() {
-  State& s = st();
-  std::lock_guard<std::mutex> g(clockMutex());
-  std::filesystem::path keep = s.dataDir;
-  s = State{};
-  s.dataDir = keep;
+  {
+    State& s = st();
+    std::lock_guard<std::mutex> g(clockMutex());
+    std::filesystem::path keep = s.dataDir;
+    s = State{};
+    s.dataDir = keep;
+  }
+  resetDevices();
 }
 
 void setFrameBufferSize(int width, int height) {
@@ -166,6 +198,37 @@ void wakeSleepers(bool on) {
     st().wakeAll = on;
   }
   clockMoved().notify_all();
+}
+int pendingSleepers() {
+  std::lock_guard<std::mutex> g(clockMutex());
+  int n = 0;
+  for (uint32_t until : sleepers())
+    if (static_cast<int32_t>(until - st().clock) > 0) ++n;
+  return n;
+}
+bool waitForSleepers(int n, unsigned realTimeoutMs) {
+  std::unique_lock<std::mutex> g(clockMutex());
+  auto pending = [&] {
+    int k = 0;
+    for (uint32_t until : sleepers())
+      if (static_cast<int32_t>(until - st().clock) > 0) ++k;
+    return k;
+  };
+  return sleepersChanged().wait_for(g, std::chrono::milliseconds(realTimeoutMs),
+                                    [&] { return pending() == n; });
+}
+uint32_t nextWakeTime() {
+  std::lock_guard<std::mutex> g(clockMutex());
+  uint32_t best = st().clock;
+  bool any = false;
+  for (uint32_t until : sleepers()) {
+    int32_t ahead = static_cast<int32_t>(until - st().clock);
+    if (ahead > 0 && (!any || ahead < static_cast<int32_t>(best - st().clock))) {
+      best = until;
+      any = true;
+    }
+  }
+  return best;
 }
 bool timerRunning() { return st().timer.running(); }
 void addFrames(int n) { st().framesLeft += n; }

@@ -12,7 +12,7 @@
 namespace platform::headless {
 
 // Back to a fresh machine: 240x320 frame buffer, clock at 0, no events, keys up,
-// no other instance, data folder unchanged.
+// no other instance, data folder unchanged, devices as resetDevices leaves them.
 void reset();
 
 // The device frame buffer: 240x320, 480x640, 240x240, or 0x0 for none (the
@@ -30,6 +30,13 @@ void advanceClock(uint32_t ms);
 bool timerRunning();
 // While on, sleepMs returns at once (lets threads finish without clock steps).
 void wakeSleepers(bool on);
+// Threads sleeping until a time still ahead of the clock.
+int pendingSleepers();
+// Waits (in real time, at most realTimeoutMs) until exactly n threads sleep
+// until a time ahead of the clock; false on time-out.
+bool waitForSleepers(int n, unsigned realTimeoutMs = 5000);
+// The earliest such wake time; now() when no thread sleeps.
+uint32_t nextWakeTime();
 
 // Lets waitEvent deliver n more frame ticks, advancing the clock to each one.
 // When no frames are left and no event is queued, waitEvent returns false; frames
