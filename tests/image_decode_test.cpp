@@ -90,7 +90,9 @@ TEST(ImageDecode, ConversionTruncatesSoDarkColoursBecomeTheKey) {
     ASSERT_TRUE(d.ok) << name;
     int shown = name == "palette.png" ? d.s.width - 2 : d.s.width;
     for (const Case& c : cases) {
-      if (c.x < shown) EXPECT_EQ(d.s.pixels[c.x], c.want) << name << " " << c.rgb;
+      if (c.x < shown) {
+        EXPECT_EQ(d.s.pixels[c.x], c.want) << name << " " << c.rgb;
+      }
     }
     // (8, 3, 8) and (7, 4, 8) open the second row: one channel below its step each.
     EXPECT_EQ(d.s.pixels[d.s.width], 0x0801) << name;
