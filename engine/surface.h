@@ -6,6 +6,8 @@
 
 #include "engine/rect.h"
 
+struct FontDescriptor;
+
 struct Surface {
   Rect clip;  // first member: a Surface can stand where its clip Rect is wanted
   uint16_t* pixels = nullptr;
@@ -29,6 +31,8 @@ struct Surface {
   uint16_t pixel(int x, int y) const { return pixels[y * width + x]; }
   void drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour);
   void resetClip() { clip = Rect::make(0, 0, width, height); }
+  // Bitmap text (engine/font.h); (x, y) is the top-left of the first glyph cell.
+  void drawText(int16_t x, int16_t y, const char* text, const FontDescriptor& font);
 
   static Surface* createDisplay();
 };
