@@ -1,5 +1,6 @@
 #include "engine/application.h"
 
+#include "engine/font.h"
 #include "engine/input.h"
 #include "engine/math_tables.h"
 #include "engine/power.h"
@@ -37,7 +38,10 @@ void Application::onReady() {}
 void Application::onReadyLate() {}
 void Application::registerMotionScripts() {}
 void Application::registerFactories() {}
-void Application::registerFonts() {}
+void Application::registerFonts() {
+  FontDescriptor* fonts = engineFonts();
+  for (uint16_t i = 0; i < 3; ++i) registerFont(i, &fonts[i]);
+}
 void Application::registerFillStyles() {}
 void Application::registerMessages() { registerEngineMessages(); }
 void Application::start() {}
@@ -71,6 +75,8 @@ void Application::shutdown() {
   platform::closeDisplay();
   restorePowerTimeouts();
   vibrate(0, 250, 20);
+  // The request above is ignored while vibration is off: stop the thread itself.
+  shutdownVibration();
   stopMixer();
 }
 

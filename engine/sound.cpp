@@ -13,7 +13,7 @@
 
 // Settings bytes (0-7); the mixer thread reads them while the UI thread may
 // change them.
-extern uint8_t musicVolume, effectsVolume;
+#include "engine/settings.h"
 
 SoundSlot soundSlots[soundSlotCount];
 Voice voices[voiceCount];

@@ -7,7 +7,7 @@
 #include "platform/sleep.h"
 
 // Settings byte: 0 switches vibration off.
-extern uint8_t vibrationOn;
+#include "engine/settings.h"
 
 std::atomic<uint16_t> vibrationPulses{0};
 std::atomic<uint16_t> vibrationOnMs{0};

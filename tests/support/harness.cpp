@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "engine/input.h"
+#include "engine/math_tables.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
+#include "platform/image_decode.h"
 
 namespace testing_support {
 
@@ -23,6 +25,8 @@ std::filesystem::path freshMachine(const std::string& name) {
   resetKeyRepeat();
   lastKeyCode = 0;
   doubleTapFlag = 0;
+  initMathTables();
+  platform::installImageDecoder();
   return dir;
 }
 
