@@ -1,8 +1,11 @@
+#include "game/content/loader.h"
 #include "game/game_app.h"
 #include "platform/image_decode.h"
 
 int main() {
   platform::installImageDecoder();
   GameApp app;
-  return app.run();
+  int code = app.run();
+  joinLoader();  // a quick quit must not leave the loader running into exit
+  return code;
 }
