@@ -709,14 +709,6 @@ def _b1a(d, i, w, h):
         d.poly([(x, 66), (x + 3, 66), (x, 74), (x - 3, 74)], (40, 36, 30))
 
 
-@pic(121, 272, 172)
-def _b1b(d, i, w, h):
-    boss(d, w, h, OLIVE, SAND, 121, core=(255, 90, 40), layers=3, guns=4, glass=GLASS)
-
-
-@pic(157, 112, 93)
-def _b2core(d, i, w, h):
-    boss(d, w, h, RUST, STEEL, 157, core=(255, 170, 40), layers=2, guns=0, wings=False)
 
 
 @pic(172, 38, 124)
@@ -727,10 +719,6 @@ def _fortress(d, i, w, h):
         d.circle(19, y + 9, 4, d.metal(GUNMETAL))
     d.rect(15, 0, 8, 4, (255, 80, 60))
 
-
-@pic(178, 151, 121)
-def _midboss(d, i, w, h):
-    boss(d, w, h, SAND, (160, 110, 60), 178, core=(255, 200, 80), layers=3, guns=2)
 
 
 @pic(167, 13, 22, 2)
@@ -743,46 +731,12 @@ def _cannon(d, i, w, h):
         d.circle(6, 10, 2, (255, 120, 40))
 
 
-@pic(182, 180, 130)
-def _b3(d, i, w, h):
-    boss(d, w, h, (150, 120, 80), (110, 100, 90), 182, core=(255, 120, 40), layers=3, guns=4,
-         glass=GLASS)
 
 
-@pic(183, 146, 165)
-def _gs1(d, i, w, h):
-    boss(d, w, h, NAVY, (70, 90, 120), 183, core=(255, 80, 60), layers=2, guns=2, glass=GLASS)
 
 
-@pic(184, 130, 160)
-def _gs2(d, i, w, h):
-    boss(d, w, h, (104, 108, 112), TEAL, 184, core=(255, 170, 40), layers=3, guns=2)
 
 
-@pic(185, 200, 109)
-def _gs3(d, i, w, h):
-    boss(d, w, h, (84, 90, 100), NAVY, 185, core=(255, 60, 60), layers=2, guns=4, glass=GLASS)
-
-
-@pic(201, 138, 87)
-def _gs5(d, i, w, h):
-    boss(d, w, h, VIOLET, TEAL, 201, core=CYAN, layers=2, guns=2)
-
-
-@pic(207, 222, 109)
-def _b5a(d, i, w, h):
-    boss(d, w, h, (120, 100, 170), (80, 170, 190), 207, core=CYAN, layers=3, guns=4)
-
-
-@pic(209, 232, 134)
-def _b5b(d, i, w, h):
-    boss(d, w, h, (150, 130, 200), (60, 200, 220), 209, core=(255, 255, 255), layers=3, guns=4,
-         glass=CYAN)
-
-
-@pic(186, 70, 81)
-def _b6a(d, i, w, h):
-    boss(d, w, h, CRIMSON, IRON, 186, core=(255, 160, 40), layers=3, guns=2)
 
 
 @pic(111, 56, 56)
@@ -801,10 +755,6 @@ def _bscore(d, i, w, h):
     d.rect(8, 8, 26, 39, d.metal(dark(NAVY, 0.4)), rx=3)
     d.ellipse(21, 27.5, 9, 14, d.rad([(0, (255, 255, 240)), (0.4, (255, 90, 60)), (1, (110, 10, 10))]))
 
-
-@pic(195, 81, 79)
-def _bs2body(d, i, w, h):
-    boss(d, w, h, NAVY, GUNMETAL, 195, core=(255, 100, 50), layers=2, guns=2, wings=False)
 
 
 @pic(196, 96, 79)
@@ -841,3 +791,4 @@ def _battleship(d, i, w, h):
 
 import grounds  # noqa: E402,F401  (registers the grounds, banner, logo)
 import story  # noqa: E402,F401
+import bosses  # noqa: E402,F401
