@@ -254,3 +254,49 @@ def _b6a(d, i, w, h):
 # The generic boss of pictures.py is replaced for these ids.
 for _rid in (121, 157, 178, 182, 183, 184, 185, 195, 201, 207, 209, 186):
     assert PICTURES[_rid]["fn"].__module__ == __name__
+
+
+# ------------------------------------------------------------- stage 4: the battleship
+@pic(187, 449, 662)
+def _battleship(d, i, w, h):
+    """The left half of the hull, keel along the right edge (the game mirrors it);
+    the stern is at the top, the bow at the bottom."""
+    hull = (112, 118, 126)
+    outer = [(w, 0), (w - 300, 4), (w - 400, 36), (w - 436, 120), (w - 446, 300), (w - 428, 440),
+             (w - 350, 556), (w - 210, 628), (w - 70, 658), (w, 661)]
+    d.poly(outer, d.metal(hull, 0.3, 0.5))
+    deck = [(w, 14), (w - 296, 18), (w - 388, 48), (w - 420, 126), (w - 430, 300), (w - 412, 434),
+            (w - 338, 544), (w - 204, 612), (w - 70, 642), (w, 645)]
+    d.poly(deck, d.lin([(0, (136, 122, 100)), (1, (100, 88, 72))]))
+    for x in range(w - 424, w, 9):
+        d.line([(x, 20), (x, 650)], (92, 80, 64), 0.7, cap="butt", op=0.5)
+    d.line([(x, y) for x, y in deck[:-1]], (200, 196, 186), 1.2, op=0.8)  # railing
+    # Main gun rings (the cannons stand on them) and secondary mounts.
+    for (x, y, r) in ((w - 150, 150, 34), (w - 150, 470, 34), (w - 300, 300, 28), (w - 290, 140, 22),
+                      (w - 280, 480, 22)):
+        d.circle(x, y, r + 4, d.metal(dark(hull, 0.2)))
+        d.circle(x, y, r, d.metal(hull, 0.2, 0.5))
+        d.circle(x, y, r * 0.55, dark(hull, 0.5))
+    for y in range(110, 560, 60):
+        x = w - 400 + abs(y - 330) * 0.1
+        d.circle(x, y, 8, d.metal(GUNMETAL))
+        d.rect(x - 1.5, y, 3, 14, GUNMETAL)
+    # The island: bridge, funnel, mast, on the centre line.
+    plate(d, w - 70, 220, 70, 140, hull, 3, lines=3)
+    plate(d, w - 48, 250, 48, 80, light(hull, 0.1), 3)
+    d.rect(w - 30, 370, 30, 60, d.lin([(0, (90, 90, 96)), (1, (50, 50, 56))], 0, 0, 1, 0))
+    d.ellipse(w, 400, 20, 24, (40, 38, 42))
+    for y in (240, 300):
+        d.rect(w - 60, y, 20, 6, (60, 150, 200))
+    # Hatches, lifeboats, helipad, anchor gear.
+    for (x, y) in ((w - 220, 60), (w - 360, 220), (w - 360, 400), (w - 220, 580)):
+        d.rect(x, y, 24, 18, d.metal((96, 100, 108)))
+        d.line([(x + 2, y + 9), (x + 22, y + 9)], (200, 160, 40), 1.2)
+    for y in range(180, 460, 40):
+        d.ellipse(w - 418, y, 6, 16, d.metal((220, 120, 60)))
+    d.circle(w - 90, 70, 36, (92, 96, 90))
+    d.circle(w - 90, 70, 30, "none", stroke=(230, 220, 200), sw=2)
+    d.text(w - 90, 80, "H", 28, (230, 220, 200))
+    for k in range(8):
+        d.circle(w - 120 + k * 4, 600 - k * 6, 2, (70, 70, 76))
+    d.rect(w - 10, 0, 10, h, d.lin([(0, (150, 140, 120)), (1, (120, 110, 96))], 0, 0, 1, 0))

@@ -765,30 +765,6 @@ def _bs2side(d, i, w, h):
         d.rect(60, y - 3, 34, 6, d.metal(GUNMETAL))
     d.circle(72, 39.5, 6, d.rad([(0, (255, 255, 220)), (1, (255, 120, 40))]))
 
-
-@pic(187, 449, 662)
-def _battleship(d, i, w, h):
-    # The left half of the hull; the game mirrors it. The keel runs down the right edge.
-    hull = (112, 118, 126)
-    bow = [(w, 0), (w, h), (w - 150, h - 4), (w - 330, h - 90), (w - 430, h - 300),
-           (w - 440, h - 470), (w - 380, 120), (w - 210, 20)]
-    d.poly(bow, d.metal(hull, 0.3, 0.5))
-    deck = [(w, 12), (w, h - 12), (w - 150, h - 18), (w - 318, h - 104), (w - 414, h - 300),
-            (w - 422, h - 466), (w - 366, 130), (w - 204, 34)]
-    d.poly(deck, d.lin([(0, (140, 124, 100)), (1, (104, 90, 72))]))
-    for y in range(40, h - 20, 9):
-        d.line([(w - 440, y), (w, y)], (96, 84, 66), 0.7, cap="butt", op=0.6)
-    # Superstructure blocks.
-    for (x, y, bw, bh) in ((w - 120, 120, 120, 90), (w - 90, 260, 90, 160), (w - 150, 440, 150, 80),
-                           (w - 70, 540, 70, 60)):
-        plate(d, x, y, bw, bh, hull, 3, lines=2)
-    for (x, y) in ((w - 260, 180), (w - 300, 330), (w - 250, 500)):
-        d.circle(x, y, 28, d.metal(dark(hull, 0.3)))
-        d.circle(x, y, 18, dark(hull, 0.55))
-    for y in range(150, 560, 70):
-        d.circle(w - 360 + (y % 140) * 0.2, y, 6, d.metal(GUNMETAL))
-    d.rect(w - 12, 0, 12, h, d.lin([(0, light(hull, 0.3)), (1, hull)], 0, 0, 1, 0))
-
 import grounds  # noqa: E402,F401  (registers the grounds, banner, logo)
 import story  # noqa: E402,F401
 import bosses  # noqa: E402,F401
