@@ -300,3 +300,20 @@ def _battleship(d, i, w, h):
     for k in range(8):
         d.circle(w - 120 + k * 4, 600 - k * 6, 2, (70, 70, 76))
     d.rect(w - 10, 0, 10, h, d.lin([(0, (150, 140, 120)), (1, (120, 110, 96))], 0, 0, 1, 0))
+
+
+@pic(197, 80, 80)
+def _satellite(d, i, w, h):
+    # Solar wings above and below a gun body that points right (heading 0).
+    for y0 in (4, 50):
+        d.rect(26, y0, 26, 26, d.lin([(0, (110, 150, 220)), (1, (30, 46, 110))]))
+        for k in range(1, 4):
+            d.line([(26, y0 + k * 6.5), (52, y0 + k * 6.5)], (20, 30, 70), 0.8, cap="butt")
+        d.line([(39, y0), (39, y0 + 26)], (20, 30, 70), 0.8, cap="butt")
+    d.rect(37, 28, 4, 24, d.metal(GUNMETAL))
+    d.poly([(20, 30), (48, 28), (56, 34), (56, 46), (48, 52), (20, 50)], d.metal(NAVY))
+    plate(d, 24, 33, 20, 14, dark(NAVY, 0.15), 1.5, rivets=False)
+    d.rect(56, 37, 22, 6, d.metal(GUNMETAL))
+    d.rect(74, 36, 4, 8, (50, 52, 60))
+    d.circle(34, 40, 5, d.rad([(0, (255, 255, 255)), (0.5, CYAN), (1, (20, 80, 140))]))
+    d.circle(20, 40, 4, d.metal((150, 150, 160)))

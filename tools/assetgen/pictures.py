@@ -474,15 +474,6 @@ def _bscannon(d, i, w, h):
     d.rect(8, 21, 8, 8, (200, 60, 40))
 
 
-@pic(197, 80, 80)
-def _satellite(d, i, w, h):
-    for s in (1, -1):
-        d.rect(30, 40 + s * 10 - (28 if s < 0 else 0) + (0 if s < 0 else 0), 20, 28,
-               d.lin([(0, (120, 160, 230)), (1, (30, 50, 120))]))
-    plate(d, 22, 26, 36, 28, NAVY, 2)
-    d.rect(58, 37, 20, 6, d.metal(GUNMETAL))
-    d.circle(40, 40, 7, d.rad([(0, (255, 255, 255)), (0.5, CYAN), (1, (20, 80, 140))]))
-
 
 # ---------------------------------------------------------------- structure faces and tiles
 CONCRETE = (150, 146, 136)
