@@ -24,14 +24,15 @@ SHIP_GREY = (150, 150, 160)
 def player_ship(d, cx, cy, s, bank):
     """The hero's ship, nose up; bank 0..2 narrows the right wing (banking right)."""
     L, W = 30 * s, 28 * s
-    rw = [1.0, 0.82, 0.62][bank]
-    lw = [1.0, 1.0, 0.96][bank]
+    # Rolling right: the right wing foreshortens and darkens, the left one catches light.
+    rw = [1.0, 0.66, 0.36][bank]
+    lw = [1.0, 0.94, 0.84][bank]
     top = cy - L / 2
     # Wings.
     for side, k in ((-1, lw), (1, rw)):
         pts = [(cx + side * 3 * s, cy - 2 * s), (cx + side * W / 2 * k, cy + 7 * s),
                (cx + side * W / 2 * k, cy + 10 * s), (cx + side * 3 * s, cy + 9 * s)]
-        d.poly(pts, d.metal(SHIP_RED if side < 0 else dark(SHIP_RED, 0.1 * bank)))
+        d.poly(pts, d.metal(light(SHIP_RED, 0.12 * bank) if side < 0 else dark(SHIP_RED, 0.18 * bank)))
         d.poly([(cx + side * 5 * s, cy + 2 * s), (cx + side * (W / 2 * k - 1.5 * s), cy + 7.6 * s),
                 (cx + side * (W / 2 * k - 1.5 * s), cy + 8.6 * s), (cx + side * 5 * s, cy + 6 * s)],
                SHIP_ORANGE)
@@ -52,7 +53,10 @@ def player_ship(d, cx, cy, s, bank):
 
 @pic(141, 32, 32, 3)
 def _ship(d, i, w, h):
+    tok = d.capture()
     player_ship(d, 16, 16, 1.0, i)
+    sx = [1.0, 0.94, 0.86][i]
+    d.group(d.end(tok), 'transform="translate(16,0) scale(%g,1) translate(-16,0)"' % sx)
 
 
 @pic(142, 4, 7, 2, mode="glow", outline=False)
