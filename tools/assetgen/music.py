@@ -251,7 +251,7 @@ def song_title():
     bass(s.part(0, 38, 100), prog, bars, 0, 3, "drive")
     pad(s.part(1, 48, 84, 40), prog, 0, 5, vel=64)
     pad(s.part(2, 61, 96, 88), prog, 0, 5, vel=88, stab=[(0, 0.7), (1.5, 0.4), (3, 0.9)])
-    melody(s.part(3, 56, 112, 64, 50), prog, 0, NOTE["D"], MAJOR, 6, seed=1, rhythms=(0, 2, 3, 4))
+    melody(s.part(3, 56, 112, 64, 50), prog, 0, NOTE["D"], MAJOR, 5, seed=1, rhythms=(0, 2, 3, 4))
     drums(s.part(9, 0, 110), bars, 0, "rock")
     return s, n
 
@@ -264,7 +264,7 @@ def song_select():
     pad(s.part(0, 89, 96), prog, 0, 4, vel=70)
     arp(s.part(1, 81, 70, 90), prog, 0, 5, step=0.25, vel=60)
     bass(s.part(2, 39, 96), prog, bars, 0, 3, "half")
-    melody(s.part(3, 80, 78, 40, 60), prog[8:] * 2, 0, NOTE["A"], MINOR, 6, seed=2, vel=80,
+    melody(s.part(3, 80, 78, 40, 60), prog[8:] * 2, 0, NOTE["A"], MINOR, 5, seed=2, vel=80,
            rhythms=(2, 4))
     drums(s.part(9, 0, 90), bars, 0, "half")
     return s, n
