@@ -8,9 +8,11 @@ from shapes import *
 PICTURES = {}
 
 
-def pic(rid, fw, fh, n=1, mode="sprite", outline=True):
+def pic(rid, fw, fh, n=1, mode="sprite", outline=True, cut=0):
+    """cut: for glows that may also be drawn keyed, pixels whose brightest channel is
+    below it become the key, so that no dark fringe shows."""
     def reg(fn):
-        PICTURES[rid] = dict(fw=fw, fh=fh, n=n, mode=mode, outline=outline, fn=fn)
+        PICTURES[rid] = dict(fw=fw, fh=fh, n=n, mode=mode, outline=outline, fn=fn, cut=cut)
         return fn
     return reg
 
@@ -59,11 +61,11 @@ def _ship(d, i, w, h):
     d.group(d.end(tok), 'transform="translate(16,0) scale(%g,1) translate(-16,0)"' % sx)
 
 
-@pic(142, 4, 7, 2, mode="glow", outline=False)
+@pic(142, 4, 7, 2, mode="glow", outline=False, cut=72)
 def _flames(d, i, w, h):
     L = 7 if i == 0 else 5.5
-    d.ellipse(2, 0, 2, L, d.rad([(0, (255, 255, 220)), (0.4, (255, 190, 60)), (1, (120, 30, 10))],
-                                cy=0.0, r=1.0))
+    d.ellipse(2, 0, 2, L, d.rad([(0, (255, 255, 235)), (0.45, (255, 214, 110)), (0.8, (255, 130, 40)),
+                                 (1, (170, 50, 10))], cy=0.5, r=0.5))
 
 
 def channel_swap(kind):
@@ -190,7 +192,7 @@ def _glow(d, i, w, h):
     glow(d, 40, 40, 40, (200, 90, 255))
 
 
-@pic(112, 5, 5, 5, mode="glow", outline=False)
+@pic(112, 5, 5, 5, mode="glow", outline=False, cut=72)
 def _trail(d, i, w, h):
     r = 2.5 - i * 0.35
     d.circle(2.5, 2.5, r, d.rad([(0, (255, 230, 160)), (1, (160, 60, 10))]))
