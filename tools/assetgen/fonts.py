@@ -168,11 +168,10 @@ def write_all(folder):
 
 
 def preview(folder, n, w, h):
+    """The glyphs of a written table as text, 16 to a line, for checking by eye."""
     data = open(os.path.join(folder, "%d.bin" % n), "rb").read()
     step = 1 if w <= 8 else 2
     lines = []
-    for k in range(95):
-        pass
     for start in range(0, 95, 16):
         for r in range(h):
             s = ""
