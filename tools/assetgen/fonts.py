@@ -86,7 +86,7 @@ def text_face():
         cell = [[0] * 8 for _ in range(15)]
         for r, bits in enumerate(rows):
             for c, b in enumerate(bits):
-                y, x = 1 + top + r, 1 + left + c
+                y, x = top + r, 1 + left + c
                 if b and 0 <= y < 15 and 0 <= x < 8:
                     cell[y][x] = 1
         out.append(cell)
@@ -112,7 +112,14 @@ def display_face(w, h, cap, baseline, ink_w, os_=8):
         tok = d.capture()
         d.text(0, 0, esc, size, (255, 255, 255), family=DISPLAY_FAMILY, weight="bold", anchor="start",
                extra='xml:space="preserve"')
-        d.group(d.end(tok), 'transform="translate(%g,%g) scale(%g,1)"' % (gx, gy, sx))
+        inner = d.end(tok)
+        d.group(inner, 'transform="translate(%g,%g) scale(%g,1)"' % (gx, gy, sx))
+        # Each glyph is clipped to its own cell, so descenders never reach the next row.
+        cid = d._id("c")
+        cx0, cy0 = (k % cols) * w * os_, (k // cols) * h * os_
+        d.defs_raw('<clipPath id="%s"><rect x="%d" y="%d" width="%d" height="%d"/></clipPath>'
+                   % (cid, cx0, cy0, w * os_, h * os_))
+        d.group([d.body.pop()], 'clip-path="url(#%s)"' % cid)
     px = imaging.render_svg(d.doc(), W, H)
     out = []
     for k in range(95):
@@ -161,11 +168,10 @@ def write_all(folder):
 
 
 def preview(folder, n, w, h):
+    """The glyphs of a written table as text, 16 to a line, for checking by eye."""
     data = open(os.path.join(folder, "%d.bin" % n), "rb").read()
     step = 1 if w <= 8 else 2
     lines = []
-    for k in range(95):
-        pass
     for start in range(0, 95, 16):
         for r in range(h):
             s = ""

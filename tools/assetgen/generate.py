@@ -36,6 +36,10 @@ def build_picture(rid, spec):
             fn = post(i)
             if fn:
                 im.map_channels([cells[i]], fn)
+    if spec.get("cut"):
+        for k in range(W * fh):
+            if max(im.rgb[k * 3:k * 3 + 3]) < spec["cut"]:
+                im.mask[k] = 0
     if spec["outline"] and spec["mode"] == "sprite":
         im.outline(cells)
     rgb = im.finish(glow=spec["mode"] == "glow")

@@ -8,9 +8,11 @@ from shapes import *
 PICTURES = {}
 
 
-def pic(rid, fw, fh, n=1, mode="sprite", outline=True):
+def pic(rid, fw, fh, n=1, mode="sprite", outline=True, cut=0):
+    """cut: for glows that may also be drawn keyed, pixels whose brightest channel is
+    below it become the key, so that no dark fringe shows."""
     def reg(fn):
-        PICTURES[rid] = dict(fw=fw, fh=fh, n=n, mode=mode, outline=outline, fn=fn)
+        PICTURES[rid] = dict(fw=fw, fh=fh, n=n, mode=mode, outline=outline, fn=fn, cut=cut)
         return fn
     return reg
 
@@ -24,14 +26,15 @@ SHIP_GREY = (150, 150, 160)
 def player_ship(d, cx, cy, s, bank):
     """The hero's ship, nose up; bank 0..2 narrows the right wing (banking right)."""
     L, W = 30 * s, 28 * s
-    rw = [1.0, 0.82, 0.62][bank]
-    lw = [1.0, 1.0, 0.96][bank]
+    # Rolling right: the right wing foreshortens and darkens, the left one catches light.
+    rw = [1.0, 0.66, 0.36][bank]
+    lw = [1.0, 0.94, 0.84][bank]
     top = cy - L / 2
     # Wings.
     for side, k in ((-1, lw), (1, rw)):
         pts = [(cx + side * 3 * s, cy - 2 * s), (cx + side * W / 2 * k, cy + 7 * s),
                (cx + side * W / 2 * k, cy + 10 * s), (cx + side * 3 * s, cy + 9 * s)]
-        d.poly(pts, d.metal(SHIP_RED if side < 0 else dark(SHIP_RED, 0.1 * bank)))
+        d.poly(pts, d.metal(light(SHIP_RED, 0.12 * bank) if side < 0 else dark(SHIP_RED, 0.18 * bank)))
         d.poly([(cx + side * 5 * s, cy + 2 * s), (cx + side * (W / 2 * k - 1.5 * s), cy + 7.6 * s),
                 (cx + side * (W / 2 * k - 1.5 * s), cy + 8.6 * s), (cx + side * 5 * s, cy + 6 * s)],
                SHIP_ORANGE)
@@ -52,14 +55,17 @@ def player_ship(d, cx, cy, s, bank):
 
 @pic(141, 32, 32, 3)
 def _ship(d, i, w, h):
+    tok = d.capture()
     player_ship(d, 16, 16, 1.0, i)
+    sx = [1.0, 0.94, 0.86][i]
+    d.group(d.end(tok), 'transform="translate(16,0) scale(%g,1) translate(-16,0)"' % sx)
 
 
-@pic(142, 4, 7, 2, mode="glow", outline=False)
+@pic(142, 4, 7, 2, mode="glow", outline=False, cut=72)
 def _flames(d, i, w, h):
     L = 7 if i == 0 else 5.5
-    d.ellipse(2, 0, 2, L, d.rad([(0, (255, 255, 220)), (0.4, (255, 190, 60)), (1, (120, 30, 10))],
-                                cy=0.0, r=1.0))
+    d.ellipse(2, 0, 2, L, d.rad([(0, (255, 255, 235)), (0.45, (255, 214, 110)), (0.8, (255, 130, 40)),
+                                 (1, (170, 50, 10))], cy=0.5, r=0.5))
 
 
 def channel_swap(kind):
@@ -186,7 +192,7 @@ def _glow(d, i, w, h):
     glow(d, 40, 40, 40, (200, 90, 255))
 
 
-@pic(112, 5, 5, 5, mode="glow", outline=False)
+@pic(112, 5, 5, 5, mode="glow", outline=False, cut=72)
 def _trail(d, i, w, h):
     r = 2.5 - i * 0.35
     d.circle(2.5, 2.5, r, d.rad([(0, (255, 230, 160)), (1, (160, 60, 10))]))
@@ -474,15 +480,6 @@ def _bscannon(d, i, w, h):
     d.rect(8, 21, 8, 8, (200, 60, 40))
 
 
-@pic(197, 80, 80)
-def _satellite(d, i, w, h):
-    for s in (1, -1):
-        d.rect(30, 40 + s * 10 - (28 if s < 0 else 0) + (0 if s < 0 else 0), 20, 28,
-               d.lin([(0, (120, 160, 230)), (1, (30, 50, 120))]))
-    plate(d, 22, 26, 36, 28, NAVY, 2)
-    d.rect(58, 37, 20, 6, d.metal(GUNMETAL))
-    d.circle(40, 40, 7, d.rad([(0, (255, 255, 255)), (0.5, CYAN), (1, (20, 80, 140))]))
-
 
 # ---------------------------------------------------------------- structure faces and tiles
 CONCRETE = (150, 146, 136)
@@ -709,14 +706,6 @@ def _b1a(d, i, w, h):
         d.poly([(x, 66), (x + 3, 66), (x, 74), (x - 3, 74)], (40, 36, 30))
 
 
-@pic(121, 272, 172)
-def _b1b(d, i, w, h):
-    boss(d, w, h, OLIVE, SAND, 121, core=(255, 90, 40), layers=3, guns=4, glass=GLASS)
-
-
-@pic(157, 112, 93)
-def _b2core(d, i, w, h):
-    boss(d, w, h, RUST, STEEL, 157, core=(255, 170, 40), layers=2, guns=0, wings=False)
 
 
 @pic(172, 38, 124)
@@ -727,10 +716,6 @@ def _fortress(d, i, w, h):
         d.circle(19, y + 9, 4, d.metal(GUNMETAL))
     d.rect(15, 0, 8, 4, (255, 80, 60))
 
-
-@pic(178, 151, 121)
-def _midboss(d, i, w, h):
-    boss(d, w, h, SAND, (160, 110, 60), 178, core=(255, 200, 80), layers=3, guns=2)
 
 
 @pic(167, 13, 22, 2)
@@ -743,46 +728,12 @@ def _cannon(d, i, w, h):
         d.circle(6, 10, 2, (255, 120, 40))
 
 
-@pic(182, 180, 130)
-def _b3(d, i, w, h):
-    boss(d, w, h, (150, 120, 80), (110, 100, 90), 182, core=(255, 120, 40), layers=3, guns=4,
-         glass=GLASS)
 
 
-@pic(183, 146, 165)
-def _gs1(d, i, w, h):
-    boss(d, w, h, NAVY, (70, 90, 120), 183, core=(255, 80, 60), layers=2, guns=2, glass=GLASS)
 
 
-@pic(184, 130, 160)
-def _gs2(d, i, w, h):
-    boss(d, w, h, (104, 108, 112), TEAL, 184, core=(255, 170, 40), layers=3, guns=2)
 
 
-@pic(185, 200, 109)
-def _gs3(d, i, w, h):
-    boss(d, w, h, (84, 90, 100), NAVY, 185, core=(255, 60, 60), layers=2, guns=4, glass=GLASS)
-
-
-@pic(201, 138, 87)
-def _gs5(d, i, w, h):
-    boss(d, w, h, VIOLET, TEAL, 201, core=CYAN, layers=2, guns=2)
-
-
-@pic(207, 222, 109)
-def _b5a(d, i, w, h):
-    boss(d, w, h, (120, 100, 170), (80, 170, 190), 207, core=CYAN, layers=3, guns=4)
-
-
-@pic(209, 232, 134)
-def _b5b(d, i, w, h):
-    boss(d, w, h, (150, 130, 200), (60, 200, 220), 209, core=(255, 255, 255), layers=3, guns=4,
-         glass=CYAN)
-
-
-@pic(186, 70, 81)
-def _b6a(d, i, w, h):
-    boss(d, w, h, CRIMSON, IRON, 186, core=(255, 160, 40), layers=3, guns=2)
 
 
 @pic(111, 56, 56)
@@ -802,10 +753,6 @@ def _bscore(d, i, w, h):
     d.ellipse(21, 27.5, 9, 14, d.rad([(0, (255, 255, 240)), (0.4, (255, 90, 60)), (1, (110, 10, 10))]))
 
 
-@pic(195, 81, 79)
-def _bs2body(d, i, w, h):
-    boss(d, w, h, NAVY, GUNMETAL, 195, core=(255, 100, 50), layers=2, guns=2, wings=False)
-
 
 @pic(196, 96, 79)
 def _bs2side(d, i, w, h):
@@ -815,29 +762,6 @@ def _bs2side(d, i, w, h):
         d.rect(60, y - 3, 34, 6, d.metal(GUNMETAL))
     d.circle(72, 39.5, 6, d.rad([(0, (255, 255, 220)), (1, (255, 120, 40))]))
 
-
-@pic(187, 449, 662)
-def _battleship(d, i, w, h):
-    # The left half of the hull; the game mirrors it. The keel runs down the right edge.
-    hull = (112, 118, 126)
-    bow = [(w, 0), (w, h), (w - 150, h - 4), (w - 330, h - 90), (w - 430, h - 300),
-           (w - 440, h - 470), (w - 380, 120), (w - 210, 20)]
-    d.poly(bow, d.metal(hull, 0.3, 0.5))
-    deck = [(w, 12), (w, h - 12), (w - 150, h - 18), (w - 318, h - 104), (w - 414, h - 300),
-            (w - 422, h - 466), (w - 366, 130), (w - 204, 34)]
-    d.poly(deck, d.lin([(0, (140, 124, 100)), (1, (104, 90, 72))]))
-    for y in range(40, h - 20, 9):
-        d.line([(w - 440, y), (w, y)], (96, 84, 66), 0.7, cap="butt", op=0.6)
-    # Superstructure blocks.
-    for (x, y, bw, bh) in ((w - 120, 120, 120, 90), (w - 90, 260, 90, 160), (w - 150, 440, 150, 80),
-                           (w - 70, 540, 70, 60)):
-        plate(d, x, y, bw, bh, hull, 3, lines=2)
-    for (x, y) in ((w - 260, 180), (w - 300, 330), (w - 250, 500)):
-        d.circle(x, y, 28, d.metal(dark(hull, 0.3)))
-        d.circle(x, y, 18, dark(hull, 0.55))
-    for y in range(150, 560, 70):
-        d.circle(w - 360 + (y % 140) * 0.2, y, 6, d.metal(GUNMETAL))
-    d.rect(w - 12, 0, 12, h, d.lin([(0, light(hull, 0.3)), (1, hull)], 0, 0, 1, 0))
-
 import grounds  # noqa: E402,F401  (registers the grounds, banner, logo)
 import story  # noqa: E402,F401
+import bosses  # noqa: E402,F401

@@ -4,7 +4,7 @@ import random
 
 from svg import light, dark, mix
 from shapes import noise_rect, craft, glow, OLIVE, GUNMETAL, RUST, STEEL, NAVY, VIOLET, CRIMSON, CYAN
-from pictures import pic, player_ship, boss
+from pictures import pic, player_ship, PICTURES
 
 W, H = 240, 144
 
@@ -68,12 +68,14 @@ def _s3(d, i, w, h):
         d.rect(x, 92 - hb, 11, hb, (150, 130, 110))
         d.rect(x + 2, 92 - hb + 4, 3, 3, (90, 70, 60))
     hills(d, 96, 8, (196, 160, 104), 3)
-    boss(d, 90, 60, (170, 140, 90), (140, 110, 70), 178) if False else None
-    d.ellipse(90, 112, 50, 12, (150, 118, 76))
-    d.poly([(50, 112), (60, 80), (120, 80), (130, 112)], d.metal((170, 140, 90)))
-    d.circle(90, 92, 8, d.rad([(0, (255, 255, 220)), (1, (255, 160, 40))]))
-    for k in range(8):
-        d.circle(50 + k * 12, 114 + (k % 3), 5, (200, 170, 120), op=0.8)
+    # The mid-boss itself, half out of the sand, with sand pouring off it.
+    tok = d.capture()
+    PICTURES[178]["fn"](d, 0, 151, 121)
+    d.group(d.end(tok), 'transform="translate(40,58) scale(0.62)"')
+    d.rect(0, 112, W, 32, d.lin([(0, (200, 166, 110)), (1, (170, 136, 86))], 0, 0, 0, 1))
+    for k in range(10):
+        d.circle(40 + k * 10, 113 + (k % 3), 6, (206, 172, 118))
+        d.line([(44 + k * 9, 70 + (k % 4) * 6), (42 + k * 9, 112)], (220, 190, 130), 1.2, op=0.6)
     hero(d, 190, 110, 1.3)
 
 
@@ -102,10 +104,13 @@ def _s5(d, i, w, h):
         d.circle(rnd.uniform(0, W), rnd.uniform(0, H), rnd.uniform(0.4, 1.1), (220, 220, 255))
     d.circle(200, 200, 150, d.rad([(0, (120, 80, 180)), (0.8, (60, 40, 120)), (1, (140, 200, 255))],
                                   cx=0.5, cy=0.5))
-    d.rect(40, 50, 160, 10, d.metal((140, 120, 190)))
-    for x in (60, 110, 160):
-        d.rect(x, 20, 14, 70, d.metal((120, 100, 170)))
-        d.circle(x + 7, 55, 5, d.rad([(0, (255, 255, 255)), (1, CYAN)]))
+    d.rect(0, 60, W, 8, d.metal((140, 120, 190)))
+    for x in (20, 200):
+        d.rect(x, 30, 12, 60, d.metal((120, 100, 170)))
+        d.circle(x + 6, 64, 4, d.rad([(0, (255, 255, 255)), (1, CYAN)]))
+    tok = d.capture()
+    PICTURES[209]["fn"](d, 0, 232, 134)
+    d.group(d.end(tok), 'transform="translate(62,6) scale(0.5)"')
     hero(d, 100, 110, 1.4)
 
 
@@ -116,7 +121,10 @@ def _s6(d, i, w, h):
     noise_rect(d, 0, 0, W, H, 1 / 30, 4, 2170, (200, 60, 30), 0.5)
     for x in range(0, W, 40):
         d.rect(x + 2, 90, 36, 54, d.metal((70, 50, 56)))
-    glow(d, 130, 70, 60, (255, 120, 40), core=(255, 250, 220), edge=0)
+    tok = d.capture()
+    PICTURES[186]["fn"](d, 0, 70, 81)
+    d.group(d.end(tok), 'transform="translate(95,28) scale(1.0)"')
+    d.circle(130, 70, 64, d.rad([(0, (255, 250, 220), 0.95), (0.3, (255, 160, 60), 0.8), (1, (120, 20, 10), 0)]))
     for k in range(12):
         a = k * math.pi / 6
         d.line([(130, 70), (130 + math.cos(a) * 80, 70 + math.sin(a) * 60)], (255, 200, 120), 1.5, op=0.6)
