@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound.h"
 #include "platform/resources.h"
 
 namespace {
@@ -169,38 +170,6 @@ constexpr Sound kSounds[] = {
 constexpr int kBlock = 256;
 constexpr int kSamplesPerBlock = 505;
 
-// The standard IMA ADPCM rule, as the mixer decodes it at load.
-std::vector<int16_t> decodeAdpcm(std::span<const uint8_t> data) {
-  static constexpr int kIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-  static constexpr int kStep[89] = {
-      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-      25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-      88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-      307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-      1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-      3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-      12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-  std::vector<int16_t> out;
-  for (std::size_t b = 0; b + kBlock <= data.size(); b += kBlock) {
-    int pred = static_cast<int16_t>(le16(data, b));
-    int index = std::clamp<int>(data[b + 2], 0, 88);
-    out.push_back(static_cast<int16_t>(pred));
-    for (int i = 4; i < kBlock; ++i) {
-      for (int nib : {data[b + i] & 15, data[b + i] >> 4}) {
-        const int step = kStep[index];
-        int diff = step >> 3;
-        if (nib & 4) diff += step;
-        if (nib & 2) diff += step >> 1;
-        if (nib & 1) diff += step >> 2;
-        pred = std::clamp(nib & 8 ? pred - diff : pred + diff, -32768, 32767);
-        index = std::clamp(index + kIndex[nib], 0, 88);
-        out.push_back(static_cast<int16_t>(pred));
-      }
-    }
-  }
-  return out;
-}
-
 TEST(Assets, EverySoundHasTheLayoutTheMixerLoads) {
   for (const Sound& s : kSounds) {
     SCOPED_TRACE(s.id);
@@ -245,9 +214,9 @@ TEST(Assets, EverySoundHasTheLayoutTheMixerLoads) {
 }
 
 // Debian's sox reads every sound, and for the ADPCM ones gives the same samples as
-// the decoding rule above.
+// the mixer's own decoder.
 TEST(Assets, SoxDecodesEverySound) {
-  if (std::system("sox --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+  ASSERT_EQ(std::system("sox --version >/dev/null 2>&1"), 0) << "sox is needed: ./check installs it";
   const char* base = std::getenv("SKYLANCE_TEST_OUTPUT");
   const std::filesystem::path dir =
       std::filesystem::path(base ? base : SKYLANCE_BINARY_DIR "/test-output") / "assets_sox";
@@ -269,7 +238,9 @@ TEST(Assets, SoxDecodesEverySound) {
     const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t count = raw.size() / 2;
     if (s.format == Format::Adpcm) {
-      const std::vector<int16_t> ours = decodeAdpcm(b.subspan(60));
+      ASSERT_TRUE(loadSoundData(b, 31));
+      const auto* first16 = reinterpret_cast<const int16_t*>(soundSlots[31].start);
+      const std::vector<int16_t> ours(first16, reinterpret_cast<const int16_t*>(soundSlots[31].end));
       ASSERT_EQ(count, ours.size());
       std::size_t first = count;
       for (std::size_t i = 0; i < count && first == count; ++i) {
