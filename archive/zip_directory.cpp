@@ -224,13 +224,24 @@ ZipDirectory* openDirectory(ZipByteSource* source, int* error) {
         return fail(zipIoError);
     if (entriesHere != entriesAll || disk != 0 || directoryDisk != 0) return fail(zipBadArchive);
     const uint64_t endAbsolute = source->baseOffset + uint64_t(end);
-    if (endAbsolute < uint64_t(offset) + size) return fail(zipBadArchive);
+    // Streamed archives may carry a Zip64 end record and its locator just before the end record;
+    // the directory then ends before them, and they are no bytes in front of the archive.
+    uint64_t directoryEnd = endAbsolute;
+    if (end >= 76 && byteSourceSeek(source, end - 20, 0) == 0) {
+        uint32_t locator = 0, record = 0, recordSizeLow = 0, recordSizeHigh = 0;
+        readU32(source, &locator);
+        if (locator == 0x07064B50 && byteSourceSeek(source, end - 76, 0) == 0 &&
+            readFields(source, {{&record, 4}, {&recordSizeLow, 4}, {&recordSizeHigh, 4}}) &&
+            record == 0x06064B50 && recordSizeLow == 44 && recordSizeHigh == 0)
+            directoryEnd -= 76;
+    }
+    if (directoryEnd < uint64_t(offset) + size) return fail(zipBadArchive);
     auto* dir = new (std::nothrow) ZipDirectory;
     if (!dir) return fail(zipOutOfMemory);
     dir->source = source;
     dir->entryCount = entriesAll;
     dir->commentLength = comment;
-    dir->bytesBefore = endAbsolute - offset - size;
+    dir->bytesBefore = directoryEnd - offset - size;
     dir->endPosition = endAbsolute;
     dir->directorySize = size;
     dir->directoryOffset = offset;
@@ -365,8 +376,10 @@ int checkLocalHeader(ZipDirectory* dir, uint32_t* nameExtraLength, uint64_t* ext
     if (method != dir->info.method || (method != 0 && method != 8)) return zipBadArchive;
     if (!readFields(s, {{&stamp, 4}, {&crc, 4}, {&compressed, 4}, {&uncompressed, 4}}))
         return zipIoError;
-    if (!(flags & 8) && (crc != dir->info.crc32 || compressed != dir->info.compressedSize ||
-                         uncompressed != dir->info.uncompressedSize))
+    // 0xFFFFFFFF sizes defer to a Zip64 extra field (streamed entries); the central ones hold.
+    auto differs = [](uint32_t local, uint32_t central) { return local != central && local != 0xFFFFFFFFu; };
+    if (!(flags & 8) && (crc != dir->info.crc32 || differs(compressed, dir->info.compressedSize) ||
+                         differs(uncompressed, dir->info.uncompressedSize)))
         return zipBadArchive;
     if (!readFields(s, {{&nameLength, 2}, {&extra, 2}})) return zipIoError;
     if (nameLength != dir->info.nameLength) return zipBadArchive;
