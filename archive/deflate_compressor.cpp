@@ -36,6 +36,9 @@ const DeflateCompressor::LevelParameters DeflateCompressor::compressionLevels[10
 };
 
 void DeflateCompressor::init() {
+    // Chain links are only followed from inserted positions; clearing them once keeps the slide
+    // from reading indeterminate values.
+    std::memset(prev_, 0, sizeof prev_);
     lDesc_ = {{ltFreq_, ltCode_, ltLen_, ltDad_}, staticLtreeLen_, extraLengthBits, literals + 1,
               lCodes, maxBits, 0};
     dDesc_ = {{dtFreq_, dtCode_, dtLen_, dtDad_}, staticDtreeLen_, extraDistanceBits, 0, dCodes,
@@ -121,7 +124,6 @@ void DeflateCompressor::startMatcher(int32_t newLevel, uint16_t* flags) {
         if (level >= 8) *flags |= 2;
     }
     std::memset(head_, 0, sizeof head_);
-    std::memset(prev_, 0, sizeof prev_);
     std::memset(window_ + windowSize, 0, windowSlack);
     position_ = 0;
     blockStart_ = 0;
@@ -166,6 +168,16 @@ void DeflateCompressor::refillLookahead() {
         lookahead_ += uint32_t(n) > more ? more : uint32_t(n);
 }
 
+namespace {
+
+inline uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+}  // namespace
+
 uint32_t DeflateCompressor::findMatch(uint32_t chainHead, uint32_t bestLength, uint32_t niceLength) {
     uint32_t chain = maxChain_;
     if (prevLength_ >= goodMatch_) chain >>= 2;
@@ -173,41 +185,43 @@ uint32_t DeflateCompressor::findMatch(uint32_t chainHead, uint32_t bestLength, u
     const uint32_t maxLength = lookahead_ < maxMatch ? lookahead_ : maxMatch;
     if (bestLength >= maxLength) return bestLength;
     if (niceLength > maxLength) niceLength = maxLength;
-    const uint8_t* scan = window_ + position_;
+    const uint8_t* const window = window_;
+    const uint16_t* const prev = prev_;
+    const uint8_t* scan = window + position_;
     const uint8_t* scanEnd = scan + maxLength;
     const uint32_t limit = position_ > maxDistance ? position_ - maxDistance : 0;
-    uint8_t end1 = scan[bestLength - 1];
-    uint8_t end0 = scan[bestLength];
+    // The last two bytes of the best match so far reject most candidates at once.
+    const uint16_t scanStart = load16(scan);
+    uint16_t scanTail = load16(scan + bestLength - 1);
     uint32_t current = chainHead;
     do {
-        const uint8_t* match = window_ + current;
-        if (match[bestLength] != end0 || match[bestLength - 1] != end1 || match[0] != scan[0] ||
-            match[1] != scan[1])
-            continue;
-        const uint8_t* s = scan + 2;
-        const uint8_t* m = match + 2;
-        while (s + 8 <= scanEnd) {
-            uint64_t a, b;
-            std::memcpy(&a, s, 8);
-            std::memcpy(&b, m, 8);
-            if (a != b) {
-                s += __builtin_ctzll(a ^ b) >> 3;
-                goto compared;
+        const uint8_t* match = window + current;
+        if (load16(match + bestLength - 1) != scanTail || load16(match) != scanStart) continue;
+        {
+            const uint8_t* s = scan + 2;
+            const uint8_t* m = match + 2;
+            while (s + 8 <= scanEnd) {
+                uint64_t a, b;
+                std::memcpy(&a, s, 8);
+                std::memcpy(&b, m, 8);
+                if (a != b) {
+                    s += __builtin_ctzll(a ^ b) >> 3;
+                    goto compared;
+                }
+                s += 8;
+                m += 8;
             }
-            s += 8;
-            m += 8;
+            while (s < scanEnd && *s == *m) s++, m++;
+        compared:
+            const uint32_t length = uint32_t(s - scan);
+            if (length > bestLength) {
+                matchStart_ = current;
+                bestLength = length;
+                if (length >= niceLength) break;
+                scanTail = load16(scan + bestLength - 1);
+            }
         }
-        while (s < scanEnd && *s == *m) s++, m++;
-    compared:
-        uint32_t length = uint32_t(s - scan);
-        if (length > bestLength) {
-            matchStart_ = current;
-            bestLength = length;
-            if (length >= niceLength) break;
-            end1 = scan[bestLength - 1];
-            end0 = scan[bestLength];
-        }
-    } while ((current = prev_[current & (windowHalf - 1)]) > limit && --chain != 0);
+    } while ((current = prev[current & (windowHalf - 1)]) > limit && --chain != 0);
     return bestLength;
 }
 
