@@ -35,7 +35,12 @@ const DeflateCompressor::LevelParameters DeflateCompressor::compressionLevels[10
     {32, 128, 258, 1024}, {32, 258, 258, 4096},
 };
 
-void DeflateCompressor::init() {
+bool DeflateCompressor::init() {
+    if (!windowStorage_) {
+        windowStorage_.reset(new (std::nothrow) uint8_t[2 * windowHalf + windowSlack]);
+        if (!windowStorage_) return false;
+        window_ = windowStorage_.get();
+    }
     // Chain links are only followed from inserted positions; clearing them once keeps the slide
     // from reading indeterminate values.
     std::memset(prev_, 0, sizeof prev_);
@@ -45,6 +50,7 @@ void DeflateCompressor::init() {
               maxBits, 0};
     blDesc_ = {{blFreq_, blCode_, blLen_, blDad_}, nullptr, extraBitLengthBits, 0, blCodes,
                maxBlBits, 0};
+    return true;
 }
 
 void DeflateCompressor::startBitWriter(uint8_t* buffer, uint32_t size, bool flushEvery) {
@@ -668,10 +674,9 @@ std::vector<uint8_t> deflateBuffer(const uint8_t* data, size_t size, int32_t lev
                                    uint32_t readSize, uint16_t* flags) {
     std::vector<uint8_t> out;
     std::unique_ptr<DeflateCompressor> c(new (std::nothrow) DeflateCompressor);
-    if (!c) return out;
+    if (!c || !c->init()) return out;
     static thread_local uint8_t transfer[16384];
     BufferInput in{data, size, 0, readSize ? readSize : 1, &out};
-    c->init();
     c->windowSize = 0;
     c->owner = &in;
     c->read = bufferRead;

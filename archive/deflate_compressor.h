@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class DeflateCompressor {
@@ -34,7 +35,8 @@ public:
     FlushCallback flush = nullptr;
     uint32_t windowSize = 0;  // 0 before every entry: the window is then the full 64 KB and slides
 
-    void init();
+    // Sets up the trees and allocates the window; false when the window can't be allocated.
+    bool init();
     void startBitWriter(uint8_t* buffer, uint32_t size, bool flushEvery);
     void initTrees();
     // Adds the level's bit to *flags (2 for levels 8-9, 4 for levels 1-2) and reads the first input.
@@ -133,8 +135,9 @@ private:
     void alignToByte();
     void flushOutput();
 
-    // Window, chains and block buffers.
-    uint8_t window_[2 * windowHalf + windowSlack];
+    // Window (its own allocation, so a read past its end is caught), chains and block buffers.
+    std::unique_ptr<uint8_t[]> windowStorage_;
+    uint8_t* window_ = nullptr;
     uint16_t head_[hashSize];
     uint16_t prev_[windowHalf];
     uint8_t literalBuffer_[litBufSize];

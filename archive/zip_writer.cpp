@@ -277,8 +277,10 @@ ZipResult ZipWriter::closeSource() {
 ZipResult ZipWriter::deflateEntry(ZipEntryRecord& record) {
     if (!compressor_) {
         compressor_.reset(new (std::nothrow) DeflateCompressor);
-        if (!compressor_) return zipDataError;
-        compressor_->init();
+        if (!compressor_ || !compressor_->init()) {
+            compressor_.reset();
+            return zipDataError;
+        }
     }
     DeflateCompressor& c = *compressor_;
     c.windowSize = 0;

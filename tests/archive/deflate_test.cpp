@@ -133,7 +133,7 @@ TEST(DeflateCompressor, RefusedFlushesAreDroppedNotOverrun) {
         auto c = std::make_unique<DeflateCompressor>();
         // A guard zone after the output buffer shows any overrun even without the sanitizers.
         std::vector<uint8_t> buffer(16384 + 64, 0xA5);
-        c->init();
+        ASSERT_TRUE(c->init());
         c->windowSize = 0;
         c->owner = &sink;
         c->read = RefusingSink::read;
@@ -152,7 +152,7 @@ TEST(DeflateCompressor, RefusedFlushesAreDroppedNotOverrun) {
 
 TEST(DeflateCompressor, StateIsReusedAcrossEntries) {
     auto c = std::make_unique<DeflateCompressor>();
-    c->init();
+    ASSERT_TRUE(c->init());
     uint8_t buffer[16384];
     for (int kind : {3, 1, 2, 0}) {
         RefusingSink sink;
@@ -170,5 +170,33 @@ TEST(DeflateCompressor, StateIsReusedAcrossEntries) {
         EXPECT_EQ(produced, sink.taken.size());
         int status;
         EXPECT_EQ(inflateRaw(sink.taken, sink.input.size(), &status), sink.input) << kind;
+    }
+}
+
+// An input that ends in the window's upper half doesn't slide it. Its last bytes repeat an early
+// block that was followed by zeros, and the window still holds zeros from the previous entry: a
+// compare that ran on to 258 bytes would leave the input (and the window).
+TEST(DeflateCompressor, MatchesNeverRunPastTheInput) {
+    auto c = std::make_unique<DeflateCompressor>();
+    ASSERT_TRUE(c->init());
+    uint8_t buffer[16384];
+    std::vector<uint8_t> tail = archive_test::randomBytes(65400, 21);
+    std::fill(tail.begin() + 40100, tail.begin() + 40500, 0);
+    std::copy(tail.begin() + 40000, tail.begin() + 40100, tail.end() - 100);
+    for (const std::vector<uint8_t>& input : {std::vector<uint8_t>(65536, 0), tail}) {
+        RefusingSink sink;
+        sink.input = input;
+        sink.capacity = 1 << 30;
+        c->windowSize = 0;
+        c->owner = &sink;
+        c->read = RefusingSink::read;
+        c->flush = RefusingSink::flush;
+        uint16_t flags = 0;
+        c->startBitWriter(buffer, sizeof buffer, true);
+        c->initTrees();
+        c->startMatcher(8, &flags);
+        c->compressLazy();
+        int status;
+        EXPECT_EQ(inflateRaw(sink.taken, input.size(), &status), input);
     }
 }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "archive/zip_crypt.h"
@@ -97,4 +98,22 @@ TEST(ZipCrypt, HeaderEndsWithTheCheckByteAndIsNotRepeated) {
     uint8_t last = 0;
     for (uint8_t b : h1) last = decipherByte(d, b);
     EXPECT_EQ(last, 0xAB);
+}
+
+// The header filler has its own generator: the C library's sequence, which a game might rely on,
+// is neither reseeded nor advanced.
+TEST(ZipCrypt, HeaderDoesNotTouchTheCRandomSequence) {
+    std::srand(1234);
+    std::vector<int> expected;
+    for (int i = 0; i < 8; i++) expected.push_back(std::rand());
+    std::srand(1234);
+    std::vector<int> got;
+    for (int i = 0; i < 8; i++) {
+        ZipCipherKeys keys;
+        initCipherKeys(keys, "pw");
+        uint8_t header[12];
+        makeEncryptionHeader(keys, 1, header);
+        got.push_back(std::rand());
+    }
+    EXPECT_EQ(got, expected);
 }
