@@ -200,7 +200,11 @@ uint32_t DeflateCompressor::findMatch(uint32_t chainHead, uint32_t bestLength, u
     const uint16_t scanStart = load16(scan);
     uint16_t scanTail = load16(scan + bestLength - 1);
     uint32_t current = chainHead;
+    uint32_t next;
     do {
+        // The chain walk is bound by memory latency: start loading the next candidate early.
+        next = prev[current & (windowHalf - 1)];
+        __builtin_prefetch(window + next + bestLength - 1);
         const uint8_t* match = window + current;
         if (load16(match + bestLength - 1) != scanTail || load16(match) != scanStart) continue;
         {
@@ -227,7 +231,7 @@ uint32_t DeflateCompressor::findMatch(uint32_t chainHead, uint32_t bestLength, u
                 scanTail = load16(scan + bestLength - 1);
             }
         }
-    } while ((current = prev[current & (windowHalf - 1)]) > limit && --chain != 0);
+    } while ((current = next) > limit && --chain != 0);
     return bestLength;
 }
 

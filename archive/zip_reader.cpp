@@ -235,7 +235,7 @@ ZipResult ZipReader::extract(int32_t index, void* target, uint32_t length, int32
         if (!complete) return zipDataError;
         return r == zipCrcMismatch ? zipCrcError : zipOk;
     }
-    if (n > 0 && uint32_t(n) == length) return zipMoreData;
+    if (uint32_t(n) == length) return zipMoreData;  // an empty buffer, too, is "full"
     // The data stopped before the entry's size was reached.
     endOpenEntry();
     return zipDataError;

@@ -3,6 +3,7 @@
 // measured in the same run, best of several rounds); below 1 means ours is smaller or faster.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -64,12 +65,17 @@ std::vector<uint8_t> fileOrEmpty(const char* path, size_t limit) {
     return v;
 }
 
+// The system's licence texts (about 270 KB on Debian), or made-up text where they are missing.
 std::vector<uint8_t> textCorpus() {
     std::vector<uint8_t> text;
-    for (const char* path : {"/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/GPL-2",
-                             "/usr/share/common-licenses/Apache-2.0", "/usr/share/common-licenses/Artistic"}) {
-        std::vector<uint8_t> f = fileOrEmpty(path, 1 << 20);
-        text.insert(text.end(), f.begin(), f.end());
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/share/common-licenses", ec))
+        if (e.is_regular_file() && !e.is_symlink()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::vector<uint8_t> bytes = fileOrEmpty(f.c_str(), 1 << 20);
+        text.insert(text.end(), bytes.begin(), bytes.end());
     }
     if (text.empty()) {
         const char* words[] = {"stage ", "boss ", "shield ", "laser ", "the ", "of ", "and\n"};
@@ -78,6 +84,14 @@ std::vector<uint8_t> textCorpus() {
             for (const char* p = words[rng() % 7]; *p; p++) text.push_back(uint8_t(*p));
     }
     return text;
+}
+
+// Machine code: this program and the start of the shell.
+std::vector<uint8_t> binaryCorpus() {
+    std::vector<uint8_t> bytes = fileOrEmpty("/proc/self/exe", 1 << 20);
+    std::vector<uint8_t> shell = fileOrEmpty("/bin/bash", 512 << 10);
+    bytes.insert(bytes.end(), shell.begin(), shell.end());
+    return bytes;
 }
 
 struct Corpus {
@@ -91,7 +105,7 @@ const std::vector<Corpus>& corpora() {
         {"script_stylus", recordedScript(true, 2)},
         {"script_random_words", randomWords()},
         {"text", textCorpus()},
-        {"binary", fileOrEmpty("/proc/self/exe", 1 << 20)},
+        {"binary", binaryCorpus()},
     };
     return all;
 }
