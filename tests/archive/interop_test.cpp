@@ -188,12 +188,15 @@ TEST(ZipInterop, OurReaderReadsInfoZipArchives) {
     const std::string commands =
         "cd " + d + " && zip -q default.zip a.txt b.bin && zip -q -9 nine.zip a.txt b.bin"
         " && zip -q -0 stored.zip a.txt b.bin && zip -q -P pw locked.zip a.txt b.bin"
-        " && zip -q - a.txt b.bin > piped.zip && zip -q -P pw - a.txt b.bin > locked-piped.zip"
+        " && zip -q - a.txt b.bin | cat > piped.zip && zip -q -P pw - a.txt b.bin | cat > locked-piped.zip"
         " && zip -q -z commented.zip a.txt b.bin < comment"
         " && cat prefix default.zip > prefixed.zip && cp prefixed.zip adjusted.zip && zip -q -A adjusted.zip"
-        " && zip -q -r dirs.zip sub && cat a.txt | zip -q - - > stdin.zip";
+        " && zip -q -r dirs.zip sub && cat a.txt | zip -q - - | cat > stdin.zip";
     auto made = run(commands);
     ASSERT_EQ(made.status, 0) << made.output;
+    // Written to a pipe, entries end with data descriptors.
+    for (const char* name : {"piped.zip", "locked-piped.zip", "stdin.zip"})
+        EXPECT_TRUE(getU16(archive_test::readFile(dir.file(name)).data() + 6) & 8) << name;
     const std::vector<Expected> pair = {{u"a.txt", a}, {u"b.bin", b}};
     for (const char* name : {"default.zip", "nine.zip", "stored.zip", "piped.zip", "commented.zip",
                              "prefixed.zip", "adjusted.zip"})

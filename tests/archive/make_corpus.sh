@@ -28,12 +28,12 @@ head -c 2000 /dev/zero | tr '\0' 'c' > comment
 zip -q -X "$reader/infozip-default.zip" a.txt b.bin
 zip -q -X -0 "$reader/infozip-stored.zip" a.txt
 zip -q -X -P pw "$reader/infozip-locked.zip" a.txt
-zip -q -X -P pw - a.txt > "$reader/infozip-locked-piped.zip"
-zip -q -X - a.txt b.bin > "$reader/infozip-piped.zip"
+zip -q -X -P pw - a.txt | cat > "$reader/infozip-locked-piped.zip"
+zip -q -X - a.txt b.bin | cat > "$reader/infozip-piped.zip"
 zip -q -X -z "$reader/infozip-comment.zip" b.bin < comment
 zip -q -r "$reader/infozip-dirs.zip" sub
 zip -q -X plain.zip b.bin && cat prefix plain.zip > "$reader/infozip-prefixed.zip"
-cat a.txt | zip -q - - > "$reader/infozip-stdin.zip"
+cat a.txt | zip -q - - | cat > "$reader/infozip-stdin.zip"
 python3 - "$reader" <<'PY'
 import sys, zipfile, io
 out = sys.argv[1]
