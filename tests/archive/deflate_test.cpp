@@ -123,6 +123,19 @@ struct RefusingSink {
     }
 };
 
+// Runs one entry through c the way the zip writer does, at level 8.
+uint32_t compressEntry(DeflateCompressor& c, RefusingSink& sink, uint8_t* buffer, uint32_t size) {
+    c.windowSize = 0;
+    c.owner = &sink;
+    c.read = RefusingSink::read;
+    c.flush = RefusingSink::flush;
+    uint16_t flags = 0;
+    c.startBitWriter(buffer, size, true);
+    c.initTrees();
+    c.startMatcher(8, &flags);
+    return c.compressLazy();
+}
+
 }  // namespace
 
 TEST(DeflateCompressor, RefusedFlushesAreDroppedNotOverrun) {
@@ -134,15 +147,7 @@ TEST(DeflateCompressor, RefusedFlushesAreDroppedNotOverrun) {
         // A guard zone after the output buffer shows any overrun even without the sanitizers.
         std::vector<uint8_t> buffer(16384 + 64, 0xA5);
         ASSERT_TRUE(c->init());
-        c->windowSize = 0;
-        c->owner = &sink;
-        c->read = RefusingSink::read;
-        c->flush = RefusingSink::flush;
-        uint16_t flags = 0;
-        c->startBitWriter(buffer.data(), 16384, true);
-        c->initTrees();
-        c->startMatcher(8, &flags);
-        uint32_t produced = c->compressLazy();
+        uint32_t produced = compressEntry(*c, sink, buffer.data(), 16384);
         EXPECT_TRUE(c->outputLost());
         EXPECT_LE(sink.taken.size(), sink.capacity);
         EXPECT_GT(produced, sink.capacity);  // still counted
@@ -158,15 +163,7 @@ TEST(DeflateCompressor, StateIsReusedAcrossEntries) {
         RefusingSink sink;
         sink.input = content(kind, 70000 + kind * 1000);
         sink.capacity = 1 << 30;
-        c->windowSize = 0;
-        c->owner = &sink;
-        c->read = RefusingSink::read;
-        c->flush = RefusingSink::flush;
-        uint16_t flags = 0;
-        c->startBitWriter(buffer, sizeof buffer, true);
-        c->initTrees();
-        c->startMatcher(8, &flags);
-        const uint32_t produced = c->compressLazy();
+        const uint32_t produced = compressEntry(*c, sink, buffer, sizeof buffer);
         EXPECT_EQ(produced, sink.taken.size());
         int status;
         EXPECT_EQ(inflateRaw(sink.taken, sink.input.size(), &status), sink.input) << kind;
@@ -187,15 +184,7 @@ TEST(DeflateCompressor, MatchesNeverRunPastTheInput) {
         RefusingSink sink;
         sink.input = input;
         sink.capacity = 1 << 30;
-        c->windowSize = 0;
-        c->owner = &sink;
-        c->read = RefusingSink::read;
-        c->flush = RefusingSink::flush;
-        uint16_t flags = 0;
-        c->startBitWriter(buffer, sizeof buffer, true);
-        c->initTrees();
-        c->startMatcher(8, &flags);
-        c->compressLazy();
+        compressEntry(*c, sink, buffer, sizeof buffer);
         int status;
         EXPECT_EQ(inflateRaw(sink.taken, input.size(), &status), input);
     }
