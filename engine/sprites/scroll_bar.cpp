@@ -50,8 +50,8 @@ int ScrollBar::thumbLength() const {
 
 int ScrollBar::thumbTop() const {
   const int track = barHeight - 2 * buttonLength;
-  if (firstRow < totalRows - rowsPerPage) return y + buttonLength - 1 + (totalRows > 0 ? track * firstRow / totalRows : 0);
-  return y + barHeight - thumbLength() - buttonLength;
+  if (firstRow >= totalRows - rowsPerPage) return y + barHeight - thumbLength() - buttonLength;
+  return y + buttonLength - 1 + (totalRows > 0 ? track * firstRow / totalRows : 0);
 }
 
 void ScrollBar::drawButton(int top, int length, bool pressed) {
