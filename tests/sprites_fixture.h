@@ -2,6 +2,7 @@
 // image sets, glyph tables and a screen-sized render target.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -72,28 +73,31 @@ class SpriteTest : public ::testing::Test {
     currentScene = nullptr;
     renderTarget = savedTarget;
     screen.freePixels();
-    for (uint16_t id : imageIds) registerImageSet(id, nullptr);
-    for (uint16_t id : scriptIds) registerMotionScript(id, nullptr);
-    for (uint16_t id : fontIds) registerFont(id, nullptr);
-    for (uint16_t k : kinds) registerObjectKind(k, nullptr);
+    // Back to what was registered before, newest first.
+    for (auto it = restores.rbegin(); it != restores.rend(); ++it) (*it)();
     for (ImageSet* s : sets) delete s;
   }
   void useImageSet(uint16_t id, ImageSet* set) {
+    ImageSet* old = getImageSet(id);
+    restores.push_back([id, old] { registerImageSet(id, old); });
     registerImageSet(id, set);
-    imageIds.push_back(id);
     sets.push_back(set);
   }
   void useScript(uint16_t id, const Prog& p) {
+    const MotionScript* old = getMotionScript(id);
+    restores.push_back([id, old] { registerMotionScript(id, old); });
     registerMotionScript(id, &p.view);
-    scriptIds.push_back(id);
   }
   void useFont(uint16_t id, FontDescriptor* f) {
+    FontDescriptor* old = getFont(id);
+    restores.push_back([id, old] { registerFont(id, old); });
     registerFont(id, f);
-    fontIds.push_back(id);
   }
   void useKind(uint16_t kind, ObjectFactory make) {
+    ObjectFactoryEntry* e = objectFactories.get(kind);
+    ObjectFactory old = e ? e->make : nullptr;
+    restores.push_back([kind, old] { registerObjectKind(kind, old); });
     registerObjectKind(kind, make);
-    kinds.push_back(kind);
   }
   // One frame of the scene's logic.
   void frame() {
@@ -105,7 +109,7 @@ class SpriteTest : public ::testing::Test {
   Scene scene;
   Surface screen;
   Surface* savedTarget = nullptr;
-  std::vector<uint16_t> imageIds, scriptIds, fontIds, kinds;
+  std::vector<std::function<void()>> restores;
   std::vector<ImageSet*> sets;
 };
 
