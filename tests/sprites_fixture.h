@@ -64,6 +64,7 @@ class SpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::freshMachine("sprites");
+    displayMode = 0;  // earlier tests in the same process may leave the square screen's stylus mapping
     screen.create(240, 320);
     savedTarget = renderTarget;
     renderTarget = &screen;
