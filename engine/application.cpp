@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/sound.h"
+#include "engine/sprites/engine_kinds.h"
 #include "engine/surface.h"
 #include "engine/vibration.h"
 
@@ -37,7 +38,7 @@ void Application::resume() {
 void Application::onReady() {}
 void Application::onReadyLate() {}
 void Application::registerMotionScripts() {}
-void Application::registerFactories() {}
+void Application::registerFactories() { registerEngineObjectKinds(); }
 void Application::registerFonts() {
   FontDescriptor* fonts = engineFonts();
   for (uint16_t i = 0; i < 3; ++i) registerFont(i, &fonts[i]);
