@@ -6,6 +6,7 @@
 #include "engine/math_tables.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
+#include "engine/surface.h"
 #include "platform/image_decode.h"
 
 namespace testing_support {
@@ -20,6 +21,7 @@ std::filesystem::path freshMachine(const std::string& name) {
   // Engine globals outlive a test's application and scenes.
   currentScene = nullptr;
   transitionRunning = nullptr;
+  displayMode = 0;
   configFile = nullptr;
   resetEngineSettings();
   resetKeyRepeat();
