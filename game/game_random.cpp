@@ -1,0 +1,3 @@
+#include "game/game_random.h"
+
+Random gameRandom{1};
