@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <new>
 
+#include "engine/effect_random.h"
 #include "engine/input.h"
 #include "engine/logo_scene.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/surface.h"
 #include "game/content/loader.h"
+#include "platform/platform.h"
 
 QuitHook storeRecordingOnQuit = nullptr;
 
@@ -56,6 +58,8 @@ void GameApp::start() {
   std::error_code ec;
   std::filesystem::create_directory(appFilePath("replay"), ec);
   configFile = createSettingsFile();
+  // Looks only: the streaks, flames and random transitions differ from run to run.
+  effectRandom.seed(platform::tickCount());
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }
