@@ -6,32 +6,25 @@
 #include <cstdint>
 #include <cstring>
 
-// The 32-byte lanes stay inside this file's inline code; no ABI crosses them.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace blitpx {
 
 using u16x8 = uint16_t __attribute__((vector_size(16)));
+using i16x8 = int16_t __attribute__((vector_size(16)));
 using u32x8 = uint32_t __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
 
-// Wider lanes for the packed blends.
-template <class V> struct Wide;
-template <> struct Wide<uint16_t> {
-  using U = uint32_t;
-  using S = int32_t;
-  static U u(uint16_t v) { return v; }
-  static S s(uint16_t v) { return v; }
-  static uint16_t back(U v) { return static_cast<uint16_t>(v); }
-  static uint16_t back(S v) { return static_cast<uint16_t>(v); }
+// Signed lanes for the per-channel blends.
+template <class V> struct Signed;
+template <> struct Signed<uint16_t> {
+  using T = int;
+  static T of(uint16_t v) { return v; }
+  static uint16_t back(T v) { return static_cast<uint16_t>(v); }
+  static T k(int v) { return v; }
 };
-template <> struct Wide<u16x8> {
-  using U = u32x8;
-  using S = i32x8;
-  static U u(u16x8 v) { return __builtin_convertvector(v, u32x8); }
-  static S s(u16x8 v) { return __builtin_convertvector(v, i32x8); }
-  static u16x8 back(U v) { return __builtin_convertvector(v, u16x8); }
-  static u16x8 back(S v) { return __builtin_convertvector(v, u16x8); }
+template <> struct Signed<u16x8> {
+  using T = i16x8;
+  static T of(u16x8 v) { return reinterpret_cast<i16x8>(v); }
+  static u16x8 back(T v) { return reinterpret_cast<u16x8>(v); }
+  static int16_t k(int v) { return static_cast<int16_t>(v); }
 };
 
 // All ones where x is non-zero.
@@ -85,15 +78,22 @@ template <class V> V exactHalf(V s, V d) {
   return V((s & d & 0x0821) + ((s & 0xF7DE) >> 1) + ((d & 0xF7DE) >> 1));
 }
 
-// Moves `from` toward `to` by a/32 on the spread form: green in the upper half,
-// red and blue in the lower, unsigned 32-bit with a logical shift.
+// One channel (at `shift`, `mask` wide) of `from` moved toward `to` by k/2^bits,
+// rounded down, in place.
+template <int Shift, int Mask, int Bits, class V> V channelToward(V from, V to, int k) {
+  using S = Signed<V>;
+  auto f = S::of(V((from >> Shift) & Mask)), t = S::of(V((to >> Shift) & Mask));
+  return V(S::back(f + (((t - f) * S::k(k)) >> Bits)) << Shift);
+}
+
+// Moves `from` toward `to` by a/32. Defined on the spread form (green in the
+// upper half, red and blue in the lower, 32-bit unsigned, logical shift); that
+// form equals a per-channel from + floor((to - from) * a / 32), computed here
+// in 16-bit lanes.
 template <class V> V packedBlend(V from, V to, uint32_t a) {
-  using W = Wide<V>;
-  auto f = W::u(from), t = W::u(to);
-  auto F = (f | (f << 16)) & 0x07E0F81Fu;
-  auto T = (t | (t << 16)) & 0x07E0F81Fu;
-  auto R = (F + (((T - F) * a) >> 5)) & 0x07E0F81Fu;
-  return W::back((R | (R >> 16)) & 0xFFFFu);
+  const int k = static_cast<int>(a);
+  return V(channelToward<11, 31, 5>(from, to, k) | channelToward<5, 63, 5>(from, to, k) |
+           channelToward<0, 31, 5>(from, to, k));
 }
 
 template <class V> V saturatingAdd(V s, V d) {
@@ -104,17 +104,14 @@ template <class V> V saturatingAdd(V s, V d) {
   return V(h << 1);
 }
 
-// Grey of s moved toward d by the level (the blendColor formula, signed lanes).
+// Grey of s (red g, green 2g, blue g) moved toward d by the level: blendColor,
+// whose packed red and blue equal the per-channel floor, as does its green.
 template <class V> V greyBlend(V s, V d, unsigned level) {
-  using W = Wide<V>;
-  V g = V((((s >> 5) & 0x3F) + (s >> 11) + (s & 0x1F)) >> 2);
-  V grey = V(g * 0x0841);
-  auto a = W::s(grey), b = W::s(d);
-  auto ra = a & 0xF81F, rb = b & 0xF81F;
-  auto rbMix = ra + (((rb - ra) * static_cast<int32_t>((level & 0xFF) >> 3)) >> 5);
-  auto ga = a & 0x07E0, gb = b & 0x07E0;
-  auto gMix = ga + (((gb - ga) * static_cast<int32_t>((level & 0xFF) >> 2)) >> 6);
-  return W::back((gMix & 0x07E0) | (rbMix & ~0x07E0));
+  const V g = V((((s >> 5) & 0x3F) + (s >> 11) + (s & 0x1F)) >> 2);
+  const V grey = V(g * 0x0841);
+  const int k5 = static_cast<int>((level & 0xFF) >> 3), k6 = static_cast<int>((level & 0xFF) >> 2);
+  return V(channelToward<11, 31, 5>(grey, d, k5) | channelToward<5, 63, 6>(grey, d, k6) |
+           channelToward<0, 31, 5>(grey, d, k5));
 }
 
 }  // namespace blitpx

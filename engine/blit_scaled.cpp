@@ -66,10 +66,10 @@ int blitScaled(Surface& dst, const Surface& src, const Rect& dstRect, const Rect
   const ptrdiff_t W = src.width;
   const int w = R - L, h = B - T;
   Map cols, rows;
-  ptrdiff_t* colMap = cols.get(w);
-  ptrdiff_t* rowMap = rows.get(h);
-  buildMap(colMap, L - dstRect.left, w, (transposed ? sh : sw) - 1, dw, colRev, transposed ? W : 1);
-  buildMap(rowMap, T - dstRect.top, h, (transposed ? sw : sh) - 1, dh, rowRev, transposed ? 1 : W);
+  ptrdiff_t* scaleColumnMap = cols.get(w);
+  ptrdiff_t* scaleRowMap = rows.get(h);
+  buildMap(scaleColumnMap, L - dstRect.left, w, (transposed ? sh : sw) - 1, dw, colRev, transposed ? W : 1);
+  buildMap(scaleRowMap, T - dstRect.top, h, (transposed ? sw : sh) - 1, dh, rowRev, transposed ? 1 : W);
 
   const uint16_t* origin = src.pixels + srcRect.top * W + srcRect.left;
   uint16_t* d0 = dst.pixels + static_cast<ptrdiff_t>(T) * dst.width + L;
@@ -77,10 +77,10 @@ int blitScaled(Surface& dst, const Surface& src, const Rect& dstRect, const Rect
 
   if (mode == BlitMode::OverlapTest) {
     for (int j = 0; j < h; ++j) {
-      const uint16_t* s = origin + rowMap[j];
+      const uint16_t* s = origin + scaleRowMap[j];
       const uint16_t* d = d0 + j * stride;
       for (int i = 0; i < w; ++i)
-        if (s[colMap[i]] && d[i]) return 0;
+        if (s[scaleColumnMap[i]] && d[i]) return 0;
     }
     return 1;
   }
@@ -88,15 +88,15 @@ int blitScaled(Surface& dst, const Surface& src, const Rect& dstRect, const Rect
   // Mode 6 here halves under every opaque pixel, without half-size sampling.
   applyMode(mode, param, [&](auto op) {
     for (int j = 0; j < h; ++j) {
-      const uint16_t* s = origin + rowMap[j];
+      const uint16_t* s = origin + scaleRowMap[j];
       uint16_t* d = d0 + j * stride;
       int i = 0;
       for (; i + 8 <= w; i += 8) {
-        const ptrdiff_t* m = colMap + i;
+        const ptrdiff_t* m = scaleColumnMap + i;
         u16x8 v = {s[m[0]], s[m[1]], s[m[2]], s[m[3]], s[m[4]], s[m[5]], s[m[6]], s[m[7]]};
         store(d + i, op(v, load(d + i)));
       }
-      for (; i < w; ++i) d[i] = op(s[colMap[i]], d[i]);
+      for (; i < w; ++i) d[i] = op(s[scaleColumnMap[i]], d[i]);
     }
   });
   return 1;

@@ -23,30 +23,50 @@ struct Box {
 // One loop for every mode: eight pixels at a time where the source row is
 // contiguous (or every second pixel, for the shadow), one at a time otherwise.
 template <class Op>
-void run(const Box& b, Op op) {
-  for (int j = 0; j < b.h; ++j) {
-    uint16_t* d = b.d + j * b.dStride;
-    const uint16_t* s = b.s + j * b.row;
+void run(const Box& box, Op op) {
+  // Locals, so the stores cannot be taken to alias the box.
+  const int w = box.w, h = box.h;
+  const ptrdiff_t col = box.col, row = box.row, stride = box.dStride;
+  uint16_t* d = box.d;
+  const uint16_t* s = box.s;
+  for (int j = 0; j < h; ++j, d += stride, s += row) {
     int i = 0;
-    if (b.col == 1) {
-      for (; i + 8 <= b.w; i += 8) store(d + i, op(load(s + i), load(d + i)));
-      for (; i < b.w; ++i) d[i] = op(s[i], d[i]);
-    } else if (b.col == 2) {
-      for (; i + 8 <= b.w; i += 8) store(d + i, op(loadEven(s + 2 * i), load(d + i)));
-      for (; i < b.w; ++i) d[i] = op(s[2 * i], d[i]);
+    if (col == 1) {
+      for (; i + 16 <= w; i += 16) {
+        const u16x8 a = op(load(s + i), load(d + i)), b = op(load(s + i + 8), load(d + i + 8));
+        store(d + i, a);
+        store(d + i + 8, b);
+      }
+      for (; i + 8 <= w; i += 8) store(d + i, op(load(s + i), load(d + i)));
+      for (; i < w; ++i) d[i] = op(s[i], d[i]);
+    } else if (col == 2) {
+      for (; i + 8 <= w; i += 8) store(d + i, op(loadEven(s + 2 * i), load(d + i)));
+      for (; i < w; ++i) d[i] = op(s[2 * i], d[i]);
     } else {
       const uint16_t* p = s;
-      for (; i < b.w; ++i, p += b.col) d[i] = op(*p, d[i]);
+      for (; i < w; ++i, p += col) d[i] = op(*p, d[i]);
     }
   }
 }
 
-int overlapTest(const Box& b) {
-  for (int j = 0; j < b.h; ++j) {
-    const uint16_t* d = b.d + j * b.dStride;
-    const uint16_t* s = b.s + j * b.row;
-    for (int i = 0; i < b.w; ++i, s += b.col)
-      if (*s && d[i]) return 0;
+// Nothing is written, so a whole group of eight can be tested at once.
+int overlapTest(const Box& box) {
+  const int w = box.w, h = box.h;
+  const ptrdiff_t col = box.col;
+  const uint16_t* d = box.d;
+  const uint16_t* s = box.s;
+  for (int j = 0; j < h; ++j, d += box.dStride, s += box.row) {
+    int i = 0;
+    if (col == 1) {
+      for (; i + 8 <= w; i += 8) {
+        const u16x8 both = nz(load(s + i)) & nz(load(d + i));
+        uint64_t lanes[2];
+        std::memcpy(lanes, &both, sizeof lanes);
+        if (lanes[0] | lanes[1]) return 0;
+      }
+    }
+    for (const uint16_t* p = s + i * col; i < w; ++i, p += col)
+      if (*p && d[i]) return 0;
   }
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "engine/image_set.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -197,7 +198,10 @@ const uint16_t ExplosionImageSet::palette[16] = {0x0000, 0x0000, 0x2800, 0x4800,
                                                  0xFE20, 0xFFE0, 0xFFEF, 0xFFFF};
 
 ExplosionImageSet::ExplosionImageSet(uint16_t size, uint16_t frameCount) {
-  build(size, frameCount, platform::tickCount());
+  // Sets built within the same millisecond would come out identical; a count of
+  // the sets built so far keeps each one its own.
+  static std::atomic<uint32_t> built{0};
+  build(size, frameCount, platform::tickCount() + 7919u * built.fetch_add(1));
 }
 
 ExplosionImageSet::ExplosionImageSet(uint16_t size, uint16_t frameCount, uint32_t seed) {

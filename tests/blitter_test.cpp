@@ -272,6 +272,22 @@ TEST(BlitScaled, EveryModeAndOrientationMatchesTheReferenceOnRandomPictures) {
   }
 }
 
+// The blends run per channel in 16-bit lanes; the rules define them on the
+// spread 32-bit form. Every level, on pairs that include the channel extremes.
+TEST(Blit, BlendsMatchTheReferenceAtEveryLevel) {
+  Rng rng(4);
+  Pic src(1024, 1), dst(1024, 1), want(1024, 1);
+  for (uint16_t mode : {8, 9, 15, 10})
+    for (int level = 0; level < 256; ++level) {
+      src.randomise(rng);
+      dst.randomise(rng);
+      std::memcpy(want.s.pixels, dst.s.pixels, 1024 * 2);
+      const uint16_t p = static_cast<uint16_t>(level | (rng.next() & 0xFF00));
+      ASSERT_EQ(blit(dst.s, src.s, 0, 0, nullptr, mode, p, 0), refBlit(want.s, src.s, 0, 0, nullptr, mode, p, 0));
+      ASSERT_EQ(dst.copy(), want.copy()) << "mode " << mode << " level " << level;
+    }
+}
+
 // Non-square sources with transposing flags are outside the contract: the
 // result is ours to choose, but nothing outside the source may be read and
 // nothing outside the clip written (the sanitizer watches the reads).

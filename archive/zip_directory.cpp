@@ -1,0 +1,501 @@
+// The reader's lower layer: byte sources, the end record, the central directory and entry data.
+// Every offset taken from the archive is summed in 64 bits, so no value can wrap past a check.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "archive/zip_reader.h"
+
+namespace {
+
+// The end record lies within its own 22 bytes plus a comment of at most 65,535 bytes.
+constexpr int64_t endSearchSpan = 65535 + 22;
+constexpr uint32_t endSearchBuffer = 1028;
+
+bool readFields(ZipByteSource* s, std::initializer_list<std::pair<uint32_t*, int>> fields) {
+    for (auto [value, size] : fields) {
+        int r = size == 1 ? readByte(s, value) : size == 2 ? readU16(s, value) : readU32(s, value);
+        if (r) return false;
+    }
+    return true;
+}
+
+bool readExact(ZipByteSource* s, void* buffer, uint32_t n) {
+    return n == 0 || byteSourceRead(s, buffer, 1, n) == n;
+}
+
+bool skip(ZipByteSource* s, uint32_t n) { return n == 0 || byteSourceSeek(s, n, 1) == 0; }
+
+}  // namespace
+
+ZipByteSource* openByteSource(const void* target, uint32_t length, int32_t kind, ZipResult* result) {
+    auto set = [&](ZipResult r) {
+        if (result) *result = r;
+    };
+    auto* s = new (std::nothrow) ZipByteSource;
+    if (!s) {
+        set(zipDataError);
+        return nullptr;
+    }
+    switch (kind) {
+    case zipSourceKindHandle:
+    case zipSourceKindFile: {
+        int fd;
+        if (!target) {
+            delete s;
+            set(zipBadArgument);
+            return nullptr;
+        }
+        if (kind == zipSourceKindHandle) {
+            fd = *static_cast<const int*>(target);
+        } else {
+            const auto* name = static_cast<const char16_t*>(target);
+            std::string path = wideToUtf8(name, wideLength(name));
+            do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            while (fd < 0 && errno == EINTR);
+            if (fd < 0) {
+                delete s;
+                set(zipFileError);
+                return nullptr;
+            }
+            s->ownsHandle = true;
+        }
+        s->isFile = true;
+        s->fd = fd;
+        off_t pos = ::lseek(fd, 0, SEEK_CUR);
+        s->seekable = pos >= 0;
+        s->baseOffset = pos >= 0 ? uint64_t(pos) : 0;
+        break;
+    }
+    case zipSourceKindMemory:
+        if (!target && length) {
+            delete s;
+            set(zipBadArgument);
+            return nullptr;
+        }
+        s->block = static_cast<const uint8_t*>(target);
+        s->blockLength = length;
+        s->seekable = true;
+        break;
+    default:
+        delete s;
+        set(zipBadArgument);
+        return nullptr;
+    }
+    set(zipOk);
+    return s;
+}
+
+int closeByteSource(ZipByteSource* source) {
+    if (!source) return zipIoError;
+    if (source->ownsHandle && source->fd >= 0) ::close(source->fd);
+    delete source;
+    return 0;
+}
+
+bool byteSourceFailed(const ZipByteSource* source) { return source->isFile && source->readFailed; }
+
+int64_t byteSourceTell(const ZipByteSource* source) {
+    if (!source->isFile) return int64_t(source->position);
+    if (!source->seekable) return 0;
+    off_t pos = ::lseek(source->fd, 0, SEEK_CUR);
+    return pos < 0 ? 0 : int64_t(pos) - int64_t(source->baseOffset);
+}
+
+int byteSourceSeek(ZipByteSource* source, int64_t offset, int origin) {
+    if (source->isFile) {
+        if (!source->seekable) return 29;
+        off_t r;
+        switch (origin) {
+        case 0: r = ::lseek(source->fd, off_t(int64_t(source->baseOffset) + offset), SEEK_SET); break;
+        case 1: r = ::lseek(source->fd, off_t(offset), SEEK_CUR); break;
+        case 2: r = ::lseek(source->fd, off_t(offset), SEEK_END); break;
+        default: return 19;
+        }
+        return r < 0 ? zipIoError : 0;
+    }
+    int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(source->position)
+                 : origin == 2 ? int64_t(source->blockLength) : -1;
+    if (base < 0) return 19;
+    int64_t pos = base + offset;
+    if (pos < 0) return zipIoError;
+    source->position = uint64_t(pos);
+    return 0;
+}
+
+uint32_t byteSourceRead(ZipByteSource* source, void* buffer, uint32_t itemSize, uint32_t count) {
+    if (itemSize == 0 || count == 0) return 0;
+    uint64_t want = uint64_t(itemSize) * count;
+    if (source->isFile) {
+        uint64_t done = 0;
+        auto* out = static_cast<uint8_t*>(buffer);
+        while (done < want) {
+            ssize_t r = ::read(source->fd, out + done, size_t(want - done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                source->readFailed = true;
+                break;
+            }
+            if (r == 0) break;
+            done += uint64_t(r);
+        }
+        return uint32_t(done / itemSize);
+    }
+    if (source->position >= source->blockLength) return 0;
+    uint64_t left = source->blockLength - source->position;
+    uint64_t items = std::min<uint64_t>(count, left / itemSize);
+    std::memcpy(buffer, source->block + source->position, size_t(items * itemSize));
+    source->position += items * itemSize;
+    return uint32_t(items);
+}
+
+namespace {
+
+int readLittleEndian(ZipByteSource* source, uint32_t* value, uint32_t size) {
+    uint8_t b[4] = {};
+    *value = 0;
+    bool failedBefore = source->readFailed;
+    uint32_t got = byteSourceRead(source, b, size, 1);
+    if (got != 1) {
+        if (source->isFile && source->readFailed && !failedBefore) return zipIoError;
+        return 0;  // no more bytes: reads as 0
+    }
+    for (uint32_t i = 0; i < size; i++) *value |= uint32_t(b[i]) << (8 * i);
+    return 0;
+}
+
+}  // namespace
+
+int readByte(ZipByteSource* source, uint32_t* value) { return readLittleEndian(source, value, 1); }
+int readU16(ZipByteSource* source, uint32_t* value) { return readLittleEndian(source, value, 2); }
+int readU32(ZipByteSource* source, uint32_t* value) { return readLittleEndian(source, value, 4); }
+
+int compareNamesNoCase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        int ca = uint8_t(*a), cb = uint8_t(*b);
+        if (ca >= 'a' && ca <= 'z') ca -= 32;
+        if (cb >= 'a' && cb <= 'z') cb -= 32;
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+}
+
+int compareNames(const char* a, const char* b, int mode) {
+    return mode == 1 ? std::strcmp(a, b) : compareNamesNoCase(a, b);
+}
+
+int64_t findEndRecord(ZipByteSource* source) {
+    if (byteSourceSeek(source, 0, 2)) return -1;
+    int64_t size = byteSourceTell(source);
+    if (!source->isFile) size = int64_t(source->blockLength);
+    int64_t covered = std::min(size, endSearchSpan);
+    uint8_t buffer[endSearchBuffer];
+    int64_t back = 4;
+    while (back < covered) {
+        back = std::min<int64_t>(back + 1024, covered);
+        uint32_t length = uint32_t(std::min<int64_t>(back, endSearchBuffer));
+        if (byteSourceSeek(source, size - back, 0)) return -1;
+        if (byteSourceRead(source, buffer, length, 1) != 1) return -1;
+        for (int64_t i = int64_t(length) - 4; i >= 0; i--) {
+            if (buffer[i] == 0x50 && buffer[i + 1] == 0x4B && buffer[i + 2] == 0x05 && buffer[i + 3] == 0x06)
+                return size - back + i;
+        }
+    }
+    return -1;
+}
+
+ZipDirectory* openDirectory(ZipByteSource* source, int* error) {
+    auto fail = [&](int code) -> ZipDirectory* {
+        if (error) *error = code;
+        closeByteSource(source);
+        return nullptr;
+    };
+    if (!source) return fail(zipBadParameter);
+    int64_t end = findEndRecord(source);
+    if (end < 0) return fail(zipIoError);
+    if (byteSourceSeek(source, end, 0)) return fail(zipIoError);
+    uint32_t signature, disk, directoryDisk, entriesHere, entriesAll, size, offset, comment;
+    if (!readFields(source, {{&signature, 4}, {&disk, 2}, {&directoryDisk, 2}, {&entriesHere, 2},
+                             {&entriesAll, 2}, {&size, 4}, {&offset, 4}, {&comment, 2}}))
+        return fail(zipIoError);
+    if (entriesHere != entriesAll || disk != 0 || directoryDisk != 0) return fail(zipBadArchive);
+    const uint64_t endAbsolute = source->baseOffset + uint64_t(end);
+    // Streamed archives may carry a Zip64 end record and its locator just before the end record;
+    // the directory then ends before them, and they are no bytes in front of the archive.
+    uint64_t directoryEnd = endAbsolute;
+    if (end >= 76 && byteSourceSeek(source, end - 20, 0) == 0) {
+        uint32_t locator = 0, record = 0, recordSizeLow = 0, recordSizeHigh = 0;
+        readU32(source, &locator);
+        if (locator == 0x07064B50 && byteSourceSeek(source, end - 76, 0) == 0 &&
+            readFields(source, {{&record, 4}, {&recordSizeLow, 4}, {&recordSizeHigh, 4}}) &&
+            record == 0x06064B50 && recordSizeLow == 44 && recordSizeHigh == 0)
+            directoryEnd -= 76;
+    }
+    if (directoryEnd < uint64_t(offset) + size) return fail(zipBadArchive);
+    auto* dir = new (std::nothrow) ZipDirectory;
+    if (!dir) return fail(zipOutOfMemory);
+    dir->source = source;
+    dir->entryCount = entriesAll;
+    dir->commentLength = comment;
+    dir->bytesBefore = directoryEnd - offset - size;
+    dir->endPosition = endAbsolute;
+    dir->directorySize = size;
+    dir->directoryOffset = offset;
+    source->baseOffset = 0;
+    firstDirectoryEntry(dir);
+    if (error) *error = 0;
+    return dir;
+}
+
+int closeDirectory(ZipDirectory* dir) {
+    if (!dir) return zipBadParameter;
+    if (dir->stream) endEntryRead(dir);
+    closeByteSource(dir->source);
+    delete dir;
+    return 0;
+}
+
+int readCentralEntry(ZipDirectory* dir, ZipCentralInfo* info, uint32_t* localHeaderOffset,
+                     char* name, uint32_t nameSize, uint8_t* extra, uint32_t extraSize,
+                     char* comment, uint32_t commentSize) {
+    if (!dir) return zipBadParameter;
+    ZipByteSource* s = dir->source;
+    if (byteSourceSeek(s, int64_t(dir->currentPosition + dir->bytesBefore), 0)) return zipIoError;
+    uint32_t signature;
+    if (readU32(s, &signature)) return zipIoError;
+    if (signature != zipCentralSignature) return zipBadArchive;
+    ZipCentralInfo i;
+    uint32_t offset;
+    if (!readFields(s, {{&i.versionMadeBy, 2}, {&i.versionNeeded, 2}, {&i.flags, 2}, {&i.method, 2},
+                        {&i.dosStamp, 4}, {&i.crc32, 4}, {&i.compressedSize, 4},
+                        {&i.uncompressedSize, 4}, {&i.nameLength, 2}, {&i.extraLength, 2},
+                        {&i.commentLength, 2}, {&i.diskNumberStart, 2}, {&i.internalAttributes, 2},
+                        {&i.externalAttributes, 4}, {&offset, 4}}))
+        return zipIoError;
+    i.dosFields = dosStampToFields(i.dosStamp);
+    // The caller's buffers hold one byte more than the size they give, for the terminator.
+    uint32_t nameLeft = i.nameLength;
+    if (name) {
+        uint32_t n = std::min(nameLeft, nameSize);
+        if (!readExact(s, name, n)) return zipIoError;
+        name[n] = 0;
+        nameLeft -= n;
+    }
+    if (extra || comment) {
+        if (!skip(s, nameLeft)) return zipIoError;
+        uint32_t extraLeft = i.extraLength;
+        if (extra) {
+            uint32_t n = std::min(extraLeft, extraSize);
+            if (!readExact(s, extra, n)) return zipIoError;
+            extraLeft -= n;
+        }
+        if (comment) {
+            if (!skip(s, extraLeft)) return zipIoError;
+            uint32_t n = std::min(i.commentLength, commentSize);
+            if (!readExact(s, comment, n)) return zipIoError;
+            comment[n] = 0;
+        }
+    }
+    if (info) *info = i;
+    if (localHeaderOffset) *localHeaderOffset = offset;
+    return 0;
+}
+
+int readCurrentEntryInfo(ZipDirectory* dir, ZipCentralInfo* info, char* name, uint32_t nameSize,
+                         uint8_t* extra, uint32_t extraSize, char* comment, uint32_t commentSize) {
+    return readCentralEntry(dir, info, nullptr, name, nameSize, extra, extraSize, comment, commentSize);
+}
+
+namespace {
+
+int readCurrentHeader(ZipDirectory* dir) {
+    int r = readCentralEntry(dir, &dir->info, &dir->localHeaderOffset, nullptr, 0, nullptr, 0,
+                             nullptr, 0);
+    dir->currentValid = r == 0;
+    return r;
+}
+
+}  // namespace
+
+int firstDirectoryEntry(ZipDirectory* dir) {
+    if (!dir) return zipBadParameter;
+    dir->currentEntry = 0;
+    dir->currentPosition = dir->directoryOffset;
+    if (dir->entryCount == 0) {
+        dir->currentValid = false;
+        return zipEndOfList;
+    }
+    return readCurrentHeader(dir);
+}
+
+int nextDirectoryEntry(ZipDirectory* dir) {
+    if (!dir) return zipBadParameter;
+    if (!dir->currentValid || dir->currentEntry + 1 >= dir->entryCount) return zipEndOfList;
+    dir->currentPosition += uint64_t(zipCentralHeaderSize) + dir->info.nameLength +
+                            dir->info.extraLength + dir->info.commentLength;
+    dir->currentEntry++;
+    return readCurrentHeader(dir);
+}
+
+int findDirectoryEntry(ZipDirectory* dir, const char* name, int mode) {
+    if (!dir || !name) return zipBadParameter;
+    const size_t length = std::strlen(name);
+    if (length >= 256) return zipBadParameter;
+    if (!dir->currentValid) return zipEndOfList;
+    const uint32_t savedEntry = dir->currentEntry;
+    const uint64_t savedPosition = dir->currentPosition;
+    char stored[257];
+    int r = firstDirectoryEntry(dir);
+    while (r == 0) {
+        if (readCurrentEntryInfo(dir, nullptr, stored, 256, nullptr, 0, nullptr, 0) == 0 &&
+            dir->info.nameLength == length && compareNames(stored, name, mode) == 0)
+            return 0;
+        r = nextDirectoryEntry(dir);
+    }
+    dir->currentEntry = savedEntry;
+    dir->currentPosition = savedPosition;
+    readCurrentHeader(dir);
+    return zipEndOfList;
+}
+
+int checkLocalHeader(ZipDirectory* dir, uint32_t* nameExtraLength, uint64_t* extraOffset,
+                     uint32_t* extraLength) {
+    if (!dir) return zipBadParameter;
+    ZipByteSource* s = dir->source;
+    if (byteSourceSeek(s, int64_t(uint64_t(dir->localHeaderOffset) + dir->bytesBefore), 0))
+        return zipIoError;
+    uint32_t signature, version, flags, method, stamp, crc, compressed, uncompressed, nameLength, extra;
+    if (readU32(s, &signature)) return zipIoError;
+    if (signature != zipLocalSignature) return zipBadArchive;
+    if (!readFields(s, {{&version, 2}, {&flags, 2}, {&method, 2}}))
+        return zipIoError;
+    if (method != dir->info.method || (method != 0 && method != 8)) return zipBadArchive;
+    if (!readFields(s, {{&stamp, 4}, {&crc, 4}, {&compressed, 4}, {&uncompressed, 4}}))
+        return zipIoError;
+    // 0xFFFFFFFF sizes defer to a Zip64 extra field (streamed entries); the central ones hold.
+    auto differs = [](uint32_t local, uint32_t central) { return local != central && local != 0xFFFFFFFFu; };
+    if (!(flags & 8) && (crc != dir->info.crc32 || differs(compressed, dir->info.compressedSize) ||
+                         differs(uncompressed, dir->info.uncompressedSize)))
+        return zipBadArchive;
+    if (!readFields(s, {{&nameLength, 2}, {&extra, 2}})) return zipIoError;
+    if (nameLength != dir->info.nameLength) return zipBadArchive;
+    if (nameExtraLength) *nameExtraLength = nameLength + extra;
+    if (extraOffset) *extraOffset = uint64_t(dir->localHeaderOffset) + zipLocalHeaderSize + nameLength;
+    if (extraLength) *extraLength = extra;
+    return 0;
+}
+
+int beginEntryRead(ZipDirectory* dir, const char* password) {
+    if (!dir || !dir->currentValid) return zipBadParameter;
+    if (dir->stream) endEntryRead(dir);
+    uint32_t nameExtra;
+    if (checkLocalHeader(dir, &nameExtra, nullptr, nullptr) != 0) return zipBadArchive;
+    auto* st = new (std::nothrow) ZipEntryStream;
+    if (!st) return zipOutOfMemory;
+    st->input.resize(zipInputBufferSize);
+    if (dir->info.method == 8)
+        st->inflaterReady = inflateInit2(&st->inflater, -MAX_WBITS) == Z_OK;
+    st->compressedLeft = dir->info.compressedSize;
+    st->uncompressedLeft = dir->info.uncompressedSize;
+    st->expectedCrc = dir->info.crc32;
+    st->source = dir->source;
+    st->method = dir->info.method;
+    st->bytesBefore = dir->bytesBefore;
+    st->encrypted = dir->info.flags & 1;
+    st->headerToSkip = st->encrypted ? uint32_t(zipEncryptionHeaderSize) : 0;
+    st->checkByte = (dir->info.flags & 8) ? uint8_t((dir->info.dosStamp & 0xFFFF) >> 8)
+                                          : uint8_t(dir->info.crc32 >> 24);
+    initCipherKeys(st->keys, password);
+    st->sourcePosition = uint64_t(dir->localHeaderOffset) + zipLocalHeaderSize + nameExtra;
+    dir->stream = st;
+    return 0;
+}
+
+int32_t readEntryData(ZipDirectory* dir, uint8_t* buffer, uint32_t length, bool* ended) {
+    if (ended) *ended = false;
+    if (!dir || !dir->stream) return zipBadParameter;
+    ZipEntryStream* st = dir->stream;
+    if (st->input.empty()) return zipEndOfList;
+    if (length == 0) return 0;
+    if (length > INT32_MAX) length = INT32_MAX;
+    auto finish = [&](uint32_t count) {
+        if (ended) *ended = true;
+        return int32_t(count);
+    };
+    if (st->uncompressedLeft == 0) return finish(0);
+    const uint32_t room = std::min(length, st->uncompressedLeft);
+    uint32_t count = 0;
+    while (count < room) {
+        if (st->inputPosition == st->inputFill && st->compressedLeft > 0) {
+            uint32_t want = std::min(zipInputBufferSize, st->compressedLeft);
+            if (byteSourceSeek(st->source, int64_t(st->sourcePosition + st->bytesBefore), 0))
+                return zipIoError;
+            // Bytes that aren't there are an error, never stale buffer contents.
+            if (byteSourceRead(st->source, st->input.data(), 1, want) != want) return zipIoError;
+            if (st->encrypted)
+                for (uint32_t i = 0; i < want; i++) st->input[i] = decipherByte(st->keys, st->input[i]);
+            st->sourcePosition += want;
+            st->compressedLeft -= want;
+            st->inputPosition = 0;
+            st->inputFill = want;
+        }
+        while (st->headerToSkip > 0 && st->inputPosition < st->inputFill) {
+            st->lastHeaderByte = st->input[st->inputPosition++];
+            if (--st->headerToSkip == 0 && st->lastHeaderByte != st->checkByte) return zipWrongPassword;
+        }
+        const uint32_t available = st->inputFill - st->inputPosition;
+        const bool inputDone = available == 0 && st->compressedLeft == 0;
+        if (st->headerToSkip > 0) {
+            if (inputDone) break;
+            continue;
+        }
+        if (st->method == 8) {
+            if (!st->inflaterReady) return Z_STREAM_ERROR;
+            z_stream& z = st->inflater;
+            z.next_in = st->input.data() + st->inputPosition;
+            z.avail_in = available;
+            z.next_out = buffer + count;
+            z.avail_out = room - count;
+            int r = inflate(&z, Z_SYNC_FLUSH);
+            uint32_t consumed = available - z.avail_in;
+            uint32_t produced = (room - count) - z.avail_out;
+            st->inputPosition += consumed;
+            if (produced) st->crc = uint32_t(crc32(st->crc, buffer + count, produced));
+            st->uncompressedLeft -= produced;
+            count += produced;
+            if (r == Z_STREAM_END || st->uncompressedLeft == 0) return finish(count);
+            if (r == Z_NEED_DICT) return Z_DATA_ERROR;
+            if (r != Z_OK && r != Z_BUF_ERROR) return r;
+            if (consumed == 0 && produced == 0) {
+                if (st->inputPosition == st->inputFill && st->compressedLeft == 0) break;
+                return Z_BUF_ERROR;
+            }
+        } else {
+            uint32_t n = std::min(room - count, available);
+            if (n) {
+                std::memcpy(buffer + count, st->input.data() + st->inputPosition, n);
+                st->crc = uint32_t(crc32(st->crc, buffer + count, n));
+            }
+            st->inputPosition += n;
+            st->uncompressedLeft -= n;
+            count += n;
+            if (st->uncompressedLeft == 0) return finish(count);
+            if (inputDone) break;
+        }
+    }
+    return int32_t(count);
+}
+
+int endEntryRead(ZipDirectory* dir) {
+    if (!dir || !dir->stream) return zipBadParameter;
+    ZipEntryStream* st = dir->stream;
+    int r = st->uncompressedLeft == 0 && st->crc != st->expectedCrc ? zipCrcMismatch : 0;
+    if (st->inflaterReady) inflateEnd(&st->inflater);
+    delete st;
+    dir->stream = nullptr;
+    return r;
+}

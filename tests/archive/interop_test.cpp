@@ -1,0 +1,239 @@
+// Archives checked against Info-ZIP zip/unzip and Python's zipfile, made at test time.
+#include <cstring>
+
+#include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
+#include "tests/archive/archive_test_support.h"
+
+using archive_test::run;
+using archive_test::TempDir;
+using archive_test::writeFile;
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Checks an archive of ours with Python: every entry's flags, method, CRC, sizes, made-by and
+// attributes, and read() against the expected files in the folder.
+const char* const pythonCheckOurs = R"PY(
+import sys, zipfile, zlib, os
+path, folder, password, expect_flags = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+pwd = password.encode() if password else None
+with zipfile.ZipFile(path) as z:
+    if not pwd:
+        bad = z.testzip()
+        assert bad is None, "testzip: %r" % bad
+    for info in z.infolist():
+        assert info.create_system == 11 and info.create_version == 0x17, (info.filename, info.create_system, info.create_version)
+        if info.filename.endswith('/'):
+            assert info.compress_type == 0 and info.file_size == 0 and info.external_attr == 0x41C00010, info
+            assert info.flag_bits == 2 or info.flag_bits == 0 or info.flag_bits == 8, info.flag_bits
+            continue
+        expected = open(os.path.join(folder, info.filename.replace('/', '_')), 'rb').read()
+        assert info.compress_type == 8, info.compress_type
+        assert info.flag_bits == expect_flags, (info.filename, info.flag_bits)
+        assert info.external_attr == 0x80000000, hex(info.external_attr)
+        assert info.file_size == len(expected), (info.file_size, len(expected))
+        assert info.CRC == zlib.crc32(expected), info.filename
+        data = z.read(info, pwd=pwd)
+        assert data == expected, info.filename
+        if pwd:
+            try:
+                z.read(info, pwd=b'not the password')
+                raise SystemExit("a wrong password was accepted")
+            except (RuntimeError, zipfile.BadZipFile, zlib.error):
+                pass
+print("ok")
+)PY";
+
+// Makes archives with Python's zipfile: stored, deflated, and written to an unseekable stream.
+const char* const pythonMakeArchives = R"PY(
+import sys, zipfile, os
+folder = sys.argv[1]
+a = open(os.path.join(folder, 'a.txt'), 'rb').read()
+b = open(os.path.join(folder, 'b.bin'), 'rb').read()
+for name, method in (('py-stored.zip', zipfile.ZIP_STORED), ('py-deflated.zip', zipfile.ZIP_DEFLATED)):
+    with zipfile.ZipFile(os.path.join(folder, name), 'w', method) as z:
+        z.writestr('a.txt', a)
+        z.writestr('dir/b.bin', b)
+class Unseekable:
+    def __init__(self, f): self.f = f
+    def write(self, data): return self.f.write(data)
+    def flush(self): self.f.flush()
+with open(os.path.join(folder, 'py-stream.zip'), 'wb') as f:
+    with zipfile.ZipFile(Unseekable(f), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('a.txt', a)
+        with z.open('dir/b.bin', 'w') as w:
+            w.write(b)
+with zipfile.ZipFile(os.path.join(folder, 'py-stream.zip')) as z:
+    assert all(i.flag_bits & 8 for i in z.infolist()), "expected data descriptors"
+print("ok")
+)PY";
+
+struct Expected {
+    std::u16string name;
+    std::vector<uint8_t> data;
+    bool folder = false;
+};
+
+// Opens the archive from memory and by file name, finds every expected entry and extracts it.
+void expectOurReaderReads(const std::string& path, const std::vector<Expected>& entries,
+                          const char* password = nullptr) {
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> bytes = archive_test::readFile(path);
+    ASSERT_FALSE(bytes.empty());
+    std::u16string widePath = utf8ToWide(path.data(), path.size());
+    for (int how = 0; how < 2; how++) {
+        ZipHandle* h = how == 0 ? openMemoryArchive(bytes.data(), uint32_t(bytes.size()), password)
+                                : openArchiveReader(widePath.c_str(), 0, zipSourceKindFile, password);
+        ASSERT_NE(h, nullptr) << "open failed: " << std::hex << unzipLastResult;
+        for (const Expected& e : entries) {
+            int32_t index;
+            ZipEntryInfo info;
+            ASSERT_EQ(findArchiveEntry(h, e.name.c_str(), false, &index, &info), zipOk)
+                << std::string(e.name.begin(), e.name.end());
+            EXPECT_EQ(info.uncompressedSize, e.data.size());
+            EXPECT_EQ((info.attributes & 0x10) != 0, e.folder);
+            std::vector<uint8_t> out(e.data.size() + 1);
+            EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), uint32_t(out.size())), zipOk);
+            out.resize(e.data.size());
+            EXPECT_EQ(out, e.data) << std::string(e.name.begin(), e.name.end());
+            // A small buffer takes the entry in pieces.
+            if (e.data.size() > 1000) {
+                std::vector<uint8_t> piece(777), joined;
+                ZipResult r;
+                do {
+                    r = extractArchiveEntryToMemory(h, index, piece.data(), uint32_t(piece.size()));
+                    size_t got = r == zipMoreData ? piece.size() : e.data.size() - joined.size();
+                    joined.insert(joined.end(), piece.begin(), piece.begin() + long(got));
+                } while (r == zipMoreData);
+                EXPECT_EQ(r, zipOk);
+                EXPECT_EQ(joined, e.data);
+            }
+        }
+        EXPECT_EQ(closeArchiveReader(h), zipOk);
+    }
+}
+
+}  // namespace
+
+TEST(ZipInterop, ToolsAcceptOurArchives) {
+    REQUIRE_TOOL("unzip");
+    REQUIRE_TOOL("python3");
+    TempDir dir;
+    writeFile(dir.file("check.py"), std::string(pythonCheckOurs));
+    const std::vector<uint8_t> script = archive_test::inputScript(9, true);
+    const std::vector<uint8_t> random = archive_test::randomBytes(400000, 11);
+    const std::vector<uint8_t> text = archive_test::textBytes(30000);
+    writeFile(dir.file("fsm"), script);
+    writeFile(dir.file("random.bin"), random);
+    writeFile(dir.file("stage_notes.txt"), text);
+    for (const char* password : {"", "pw"}) {
+        SCOPED_TRACE(password);
+        // Written through the file sink: plain entries are rewritten in place, encrypted ones
+        // carry data descriptors.
+        const std::string path = dir.file(std::string("ours") + password + ".zip");
+        std::u16string widePath = utf8ToWide(path.data(), path.size());
+        ZipHandle* h = createArchiveWriter(widePath.c_str(), 0, zipSinkFile, password);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(addArchiveEntryFromMemory(h, u"fsm", script.data(), uint32_t(script.size())), zipOk);
+        EXPECT_EQ(addArchiveEntry(h, u"stage", nullptr, 0, zipSourceFolder), zipOk);
+        EXPECT_EQ(addArchiveEntryFromMemory(h, u"stage\\notes.txt", text.data(), uint32_t(text.size())), zipOk);
+        EXPECT_EQ(addArchiveEntryFromMemory(h, u"random.bin", random.data(), uint32_t(random.size())), zipOk);
+        ASSERT_EQ(closeArchiveWriter(h), zipOk);
+
+        const std::string pw = *password ? std::string(" -P ") + password : "";
+        auto t = run("unzip" + pw + " -t " + quoted(path));
+        EXPECT_EQ(t.status, 0) << t.output;
+        auto py = run("python3 " + quoted(dir.file("check.py")) + " " + quoted(path) + " " +
+                      quoted(dir.path().string()) + " '" + password + "' " + (*password ? "9" : "2"));
+        EXPECT_EQ(py.status, 0) << py.output;
+        if (*password) {
+            auto wrong = run("unzip -P nope -t " + quoted(path));
+            EXPECT_NE(wrong.status, 0) << wrong.output;
+        }
+        expectOurReaderReads(path, {{u"fsm", script}, {u"stage/", {}, true}, {u"stage/notes.txt", text},
+                                    {u"random.bin", random}},
+                             password);
+    }
+    // The game's own archive, from memory.
+    ZipHandle* h = createMemoryArchive(nullptr, 100000, "");
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"fsm", script.data(), uint32_t(script.size())), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    writeFile(dir.file("stage.zip"), std::vector<uint8_t>(start, start + length));
+    closeArchiveWriter(h);
+    auto t = run("unzip -t " + quoted(dir.file("stage.zip")));
+    EXPECT_EQ(t.status, 0) << t.output;
+    auto py = run("python3 " + quoted(dir.file("check.py")) + " " + quoted(dir.file("stage.zip")) + " " +
+                  quoted(dir.path().string()) + " '' 2");
+    EXPECT_EQ(py.status, 0) << py.output;
+}
+
+TEST(ZipInterop, OurReaderReadsInfoZipArchives) {
+    REQUIRE_TOOL("zip");
+    TempDir dir;
+    const std::string d = quoted(dir.path().string());
+    const std::vector<uint8_t> a = archive_test::textBytes(50000);
+    const std::vector<uint8_t> b = archive_test::randomBytes(20000, 4);
+    const std::vector<uint8_t> c = archive_test::textBytes(700);
+    writeFile(dir.file("a.txt"), a);
+    writeFile(dir.file("b.bin"), b);
+    std::filesystem::create_directories(dir.path() / "sub" / "deeper");
+    writeFile(dir.file("sub/deeper/c.txt"), c);
+    writeFile(dir.file("sub/empty"), std::string());
+    writeFile(dir.file("prefix"), std::vector<uint8_t>(1000, 'x'));
+    writeFile(dir.file("comment"), std::string(2000, 'c'));
+    const std::string commands =
+        "cd " + d + " && zip -q default.zip a.txt b.bin && zip -q -9 nine.zip a.txt b.bin"
+        " && zip -q -0 stored.zip a.txt b.bin && zip -q -P pw locked.zip a.txt b.bin"
+        " && zip -q - a.txt b.bin | cat > piped.zip && zip -q -P pw - a.txt b.bin | cat > locked-piped.zip"
+        " && zip -q -z commented.zip a.txt b.bin < comment"
+        " && cat prefix default.zip > prefixed.zip && cp prefixed.zip adjusted.zip && zip -q -A adjusted.zip"
+        " && zip -q -r dirs.zip sub && cat a.txt | zip -q - - | cat > stdin.zip";
+    auto made = run(commands);
+    ASSERT_EQ(made.status, 0) << made.output;
+    // Written to a pipe, entries end with data descriptors.
+    for (const char* name : {"piped.zip", "locked-piped.zip", "stdin.zip"})
+        EXPECT_TRUE(getU16(archive_test::readFile(dir.file(name)).data() + 6) & 8) << name;
+    const std::vector<Expected> pair = {{u"a.txt", a}, {u"b.bin", b}};
+    for (const char* name : {"default.zip", "nine.zip", "stored.zip", "piped.zip", "commented.zip",
+                             "prefixed.zip", "adjusted.zip"})
+        expectOurReaderReads(dir.file(name), pair);
+    expectOurReaderReads(dir.file("locked.zip"), pair, "pw");
+    expectOurReaderReads(dir.file("locked-piped.zip"), pair, "pw");
+    expectOurReaderReads(dir.file("dirs.zip"), {{u"sub/", {}, true}, {u"sub/deeper/", {}, true},
+                                                {u"sub/deeper/c.txt", c}, {u"sub/empty", {}}});
+    expectOurReaderReads(dir.file("stdin.zip"), {{u"-", a}});
+    // Info-ZIP's Unix extra fields come before or after "UT": the walk finds the times.
+    std::vector<uint8_t> bytes = archive_test::readFile(dir.file("dirs.zip"));
+    ZipHandle* h = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), nullptr);
+    ZipEntryInfo info;
+    ASSERT_EQ(findArchiveEntry(h, u"sub/deeper/c.txt", false, nullptr, &info), zipOk);
+    auto mtime = std::filesystem::last_write_time(dir.path() / "sub" / "deeper" / "c.txt");
+    auto unixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(mtime).time_since_epoch()).count();
+    EXPECT_EQ(info.modificationTime, unixToFileTime(uint32_t(unixSeconds)));
+    closeArchiveReader(h);
+    // A wrong password is refused.
+    bytes = archive_test::readFile(dir.file("locked.zip"));
+    h = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), "wrong");
+    std::vector<uint8_t> out(a.size());
+    EXPECT_NE(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+    closeArchiveReader(h);
+}
+
+TEST(ZipInterop, OurReaderReadsPythonArchives) {
+    REQUIRE_TOOL("python3");
+    TempDir dir;
+    const std::vector<uint8_t> a = archive_test::textBytes(60000);
+    const std::vector<uint8_t> b = archive_test::randomBytes(30000, 8);
+    writeFile(dir.file("a.txt"), a);
+    writeFile(dir.file("b.bin"), b);
+    writeFile(dir.file("make.py"), std::string(pythonMakeArchives));
+    auto made = run("python3 " + quoted(dir.file("make.py")) + " " + quoted(dir.path().string()));
+    ASSERT_EQ(made.status, 0) << made.output;
+    for (const char* name : {"py-stored.zip", "py-deflated.zip", "py-stream.zip"})
+        expectOurReaderReads(dir.file(name), {{u"a.txt", a}, {u"dir/b.bin", b}});
+}

@@ -1,0 +1,470 @@
+#include <cstring>
+#include <functional>
+
+#include <zlib.h>
+
+#include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
+#include "tests/archive/archive_test_support.h"
+
+using archive_test::FixedClock;
+
+namespace {
+
+std::vector<uint8_t> writeArchive(const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& entries,
+                                  const char* password = "") {
+    ZipHandle* h = createMemoryArchive(nullptr, 2000000, password);
+    for (const auto& [name, data] : entries)
+        EXPECT_EQ(addArchiveEntryFromMemory(h, name.c_str(), data.data(), uint32_t(data.size())), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    EXPECT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    std::vector<uint8_t> bytes(start, start + length);
+    closeArchiveWriter(h);
+    return bytes;
+}
+
+std::vector<uint8_t> gameArchive(const std::vector<uint8_t>& script) {
+    return writeArchive({{u"fsm", script}});
+}
+
+// Builds a one-entry stored archive by hand; adjust changes the record before it is written.
+std::vector<uint8_t> storedArchive(const std::string& name, const std::vector<uint8_t>& data,
+                                   const std::function<void(ZipEntryRecord&)>& adjust = nullptr,
+                                   const uint8_t* localExtra = nullptr) {
+    ZipEntryRecord r;
+    r.versionMadeBy = 0x0317;
+    r.versionNeeded = 10;
+    r.method = 0;
+    r.dosStamp = (13981u << 16) | 28082u;
+    r.crc32 = uint32_t(crc32(0, data.data(), uInt(data.size())));
+    r.compressedSize = r.uncompressedSize = uint32_t(data.size());
+    std::memcpy(r.name, name.data(), name.size());
+    r.nameLength = uint32_t(name.size());
+    r.localExtraLength = zipLocalExtraSize;
+    r.centralExtraLength = zipCentralExtraSize;
+    buildTimeStampExtras(1000, 2000, 3000, r.localExtra, r.centralExtra);
+    if (localExtra) std::memcpy(r.localExtra, localExtra, zipLocalExtraSize);
+    r.externalAttributes = 0x81A40000u;
+    if (adjust) adjust(r);
+    std::vector<uint8_t> out(1000 + data.size());
+    size_t n = buildLocalHeader(r, out.data());
+    std::memcpy(out.data() + n, data.data(), data.size());
+    n += data.size();
+    uint32_t directory = uint32_t(n);
+    n += buildCentralHeader(r, out.data() + n);
+    n += buildEndRecord(1, uint32_t(n - directory), directory, out.data() + n);
+    out.resize(n);
+    return out;
+}
+
+ZipHandle* open(const std::vector<uint8_t>& bytes, const char* password = "") {
+    return openMemoryArchive(bytes.data(), uint32_t(bytes.size()), password);
+}
+
+}  // namespace
+
+TEST(ZipReader, GameArchiveIsFoundDescribedAndExtracted) {
+    FixedClock clock;
+    std::vector<uint8_t> script = archive_test::inputScript(2, true);
+    std::vector<uint8_t> bytes = gameArchive(script);
+    ZipHandle* h = open(bytes);
+    ASSERT_NE(h, nullptr);
+    int32_t index = -5;
+    ZipEntryInfo info;
+    ASSERT_EQ(findArchiveEntry(h, u"fsm", false, &index, &info), zipOk);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(info.index, 0);
+    EXPECT_EQ(std::u16string(info.name), u"fsm");
+    EXPECT_EQ(info.attributes, 0u);
+    EXPECT_EQ(info.uncompressedSize, 331070u);
+    EXPECT_EQ(info.compressedSize, bytes.size() - 130);
+    // All three times come from the "UT" field: the clock's wall time counted as UTC.
+    const uint64_t expected = unixToFileTime(uint32_t(fileTimeToUnix(systemTimeToFileTime(archive_test::fixedNow()))));
+    EXPECT_EQ(info.modificationTime, expected);
+    EXPECT_EQ(info.accessTime, expected);
+    EXPECT_EQ(info.creationTime, expected);
+
+    std::vector<uint8_t> out(331070);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), uint32_t(out.size())), zipOk);
+    EXPECT_EQ(out, script);
+    // In chunks: three full buffers, then the remaining 31,070 bytes.
+    std::vector<uint8_t> chunked;
+    std::vector<uint8_t> buffer(100000);
+    ZipResult r;
+    int calls = 0;
+    do {
+        r = extractArchiveEntryToMemory(h, index, buffer.data(), uint32_t(buffer.size()));
+        calls++;
+        size_t got = r == zipMoreData ? buffer.size() : script.size() - chunked.size();
+        chunked.insert(chunked.end(), buffer.begin(), buffer.begin() + long(got));
+        EXPECT_EQ(r, calls < 4 ? zipMoreData : zipOk) << calls;
+    } while (r == zipMoreData && calls < 10);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(chunked, script);
+    EXPECT_EQ(closeArchiveReader(h), zipOk);
+}
+
+TEST(ZipReader, FindByCaseAndMissingNames) {
+    std::vector<uint8_t> bytes = writeArchive({{u"Stage/Fsm", {1, 2, 3}}, {u"other", {4}}});
+    ZipHandle* h = open(bytes);
+    ASSERT_NE(h, nullptr);
+    int32_t index = 7;
+    ZipEntryInfo info;
+    EXPECT_EQ(findArchiveEntry(h, u"stage/fsm", false, &index, &info), zipNotFound);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(info.index, -1);
+    EXPECT_EQ(findArchiveEntry(h, u"stage/fsm", true, &index, &info), zipOk);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(findArchiveEntry(h, u"other", false, &index, nullptr), zipOk);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(findArchiveEntry(h, u"oth", false, &index, nullptr), zipNotFound);
+    std::u16string tooLong(300, u'a');
+    EXPECT_EQ(findArchiveEntry(h, tooLong.c_str(), false, &index, nullptr), zipNotFound);
+    // The index of a failed find is refused by extraction instead of being read as an entry.
+    uint8_t out[16];
+    EXPECT_EQ(extractArchiveEntryToMemory(h, -1, out, sizeof out), zipBadArgument);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 2, out, sizeof out), zipBadArgument);
+    ZipReader* reader = static_cast<ZipReader*>(h->object);
+    EXPECT_EQ(reader->getEntry(-1, &info), zipBadArgument);
+    EXPECT_EQ(reader->getEntry(2, &info), zipBadArgument);
+    EXPECT_EQ(reader->getEntry(1, &info), zipOk);
+    EXPECT_EQ(std::u16string(info.name), u"other");
+    EXPECT_EQ(findArchiveEntry(nullptr, u"x", false, &index, &info), zipBadArgument);
+    closeArchiveReader(h);
+}
+
+TEST(ZipReader, NotAnArchive) {
+    std::vector<uint8_t> junk = archive_test::randomBytes(5000, 1);
+    EXPECT_EQ(open(junk), nullptr);
+    EXPECT_EQ(unzipLastResult, zipFileError);
+    EXPECT_EQ(openMemoryArchive(nullptr, 0, ""), nullptr);
+    EXPECT_EQ(unzipLastResult, zipFileError);
+    EXPECT_EQ(openMemoryArchive(nullptr, 10, ""), nullptr);
+    EXPECT_EQ(unzipLastResult, zipBadArgument);
+    EXPECT_EQ(openArchiveReader(junk.data(), 10, 7, ""), nullptr);
+    EXPECT_EQ(unzipLastResult, zipBadArgument);
+}
+
+TEST(ZipReader, BytesInFrontAndLongComments) {
+    std::vector<uint8_t> data = archive_test::textBytes(3000);
+    std::vector<uint8_t> archive = writeArchive({{u"a.txt", data}, {u"b.txt", {9, 9}}});
+    for (size_t comment : {size_t(0), size_t(2000), size_t(65535)}) {
+        for (size_t prefix : {size_t(0), size_t(1000)}) {
+            std::vector<uint8_t> bytes(prefix, 'p');
+            bytes.insert(bytes.end(), archive.begin(), archive.end());
+            putU16(bytes.data() + bytes.size() - 2, uint16_t(comment));
+            for (size_t i = 0; i < comment; i++) bytes.push_back(uint8_t('c' + i % 7));
+            ZipResult why;
+            ZipDirectory* dir = openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, &why));
+            ASSERT_NE(dir, nullptr) << comment << " " << prefix;
+            EXPECT_EQ(dir->bytesBefore, prefix);
+            EXPECT_EQ(dir->entryCount, 2u);
+            EXPECT_EQ(findDirectoryEntry(dir, "b.txt", 1), 0);
+            closeDirectory(dir);
+            ZipHandle* h = open(bytes);
+            ASSERT_NE(h, nullptr);
+            std::vector<uint8_t> out(data.size());
+            EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+            EXPECT_EQ(out, data);
+            closeArchiveReader(h);
+        }
+    }
+}
+
+TEST(ZipReader, BrokenEndRecordsAndWrappingOffsets) {
+    std::vector<uint8_t> good = writeArchive({{u"a", {1, 2, 3}}});
+    const size_t end = good.size() - 22;
+    const struct {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+        int bytes;
+    } cases[] = {
+        {"entries here differ from entries in all", end + 8, 2, 2},
+        {"disk number", end + 4, 1, 2},
+        {"directory disk", end + 6, 1, 2},
+        {"directory past the end record", end + 12, 1000, 4},
+        // offset + size wraps in 32 bits to a value below the end record's position.
+        {"offset wraps", end + 16, 0xFFFFFFF0u, 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        if (c.bytes == 2) putU16(bytes.data() + c.offset, uint16_t(c.value));
+        else putU32(bytes.data() + c.offset, c.value);
+        if (std::string(c.what) == "offset wraps") putU32(bytes.data() + end + 12, 0x30);
+        ZipResult why;
+        int error = 0;
+        EXPECT_EQ(openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, &why), &error), nullptr)
+            << c.what;
+        EXPECT_EQ(error, zipBadArchive) << c.what;
+        EXPECT_EQ(open(bytes), nullptr) << c.what;
+        EXPECT_EQ(unzipLastResult, zipFileError);
+    }
+    // A local header offset that wraps past the block finds nothing there.
+    std::vector<uint8_t> bytes = good;
+    putU32(bytes.data() + getU32(bytes.data() + end + 16) + 42, 0xFFFFFFFEu);
+    ZipHandle* h = open(bytes);
+    ASSERT_NE(h, nullptr);
+    ZipEntryInfo info;
+    EXPECT_EQ(findArchiveEntry(h, u"a", false, nullptr, &info), zipLocalHeaderMismatch);
+    uint8_t out[3];
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out, 3), zipDataError);
+    closeArchiveReader(h);
+}
+
+TEST(ZipReader, LocalHeaderChecks) {
+    std::vector<uint8_t> data = {'a', 'b', 'c', 'd'};
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"local method differs", [](std::vector<uint8_t>& b) { putU16(b.data() + 8, 8); }},
+        {"unknown method in both", [](std::vector<uint8_t>& b) {
+             putU16(b.data() + 8, 12);
+             putU16(b.data() + getU32(b.data() + b.size() - 6) + 10, 12);
+         }},
+        {"local size differs", [](std::vector<uint8_t>& b) { putU32(b.data() + 22, 5); }},
+        {"local name length differs", [](std::vector<uint8_t>& b) { putU16(b.data() + 26, 2); }},
+        {"local signature", [](std::vector<uint8_t>& b) { b[0] = 'Q'; }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = storedArchive("abc", data);
+        c.damage(bytes);
+        ZipDirectory* dir = openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, nullptr));
+        ASSERT_NE(dir, nullptr) << c.what;
+        EXPECT_EQ(beginEntryRead(dir, nullptr), zipBadArchive) << c.what;
+        closeDirectory(dir);
+        ZipHandle* h = open(bytes);
+        ZipEntryInfo info;
+        EXPECT_EQ(findArchiveEntry(h, u"abc", false, nullptr, &info), zipLocalHeaderMismatch) << c.what;
+        uint8_t out[4];
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out, 4), zipDataError) << c.what;
+        closeArchiveReader(h);
+    }
+}
+
+TEST(ZipReader, DamagedDataIsReportedNotDelivered) {
+    std::vector<uint8_t> script = archive_test::inputScript(4, true);
+    std::vector<uint8_t> good = gameArchive(script);
+    std::vector<uint8_t> out(script.size());
+    // A CRC that doesn't match the data: its own code, and -105 from the lower layer.
+    {
+        std::vector<uint8_t> bytes = good;
+        const size_t central = bytes.size() - 22 - 58;
+        putU32(bytes.data() + 14, getU32(bytes.data() + 14) ^ 1);
+        putU32(bytes.data() + central + 16, getU32(bytes.data() + central + 16) ^ 1);
+        ZipHandle* h = open(bytes);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipCrcError);
+        closeArchiveReader(h);
+        ZipDirectory* dir = openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, nullptr));
+        ASSERT_EQ(beginEntryRead(dir, nullptr), 0);
+        bool ended = false;
+        EXPECT_EQ(readEntryData(dir, out.data(), uint32_t(out.size()), &ended), int32_t(script.size()));
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(endEntryRead(dir), zipCrcMismatch);
+        closeDirectory(dir);
+    }
+    // Broken Deflate data.
+    {
+        std::vector<uint8_t> bytes = good;
+        for (size_t i = 60; i < 80; i++) bytes[i] ^= 0x5A;
+        ZipHandle* h = open(bytes);
+        ZipResult r = extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size()));
+        EXPECT_TRUE(r == zipDataError || r == zipCrcError) << r;
+        closeArchiveReader(h);
+    }
+    // Sizes that claim more than the memory block holds: the short read is an error.
+    {
+        std::vector<uint8_t> data = archive_test::randomBytes(40000, 3);
+        std::vector<uint8_t> bytes = storedArchive("big", data, [](ZipEntryRecord& r) {
+            r.compressedSize = r.uncompressedSize = 0x7FFFFFF0u;
+        });
+        ZipHandle* h = open(bytes);
+        ASSERT_NE(h, nullptr);
+        std::vector<uint8_t> target(100000);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, target.data(), uint32_t(target.size())), zipDataError);
+        closeArchiveReader(h);
+    }
+    // Deflate data that ends before the size the headers give.
+    {
+        std::vector<uint8_t> bytes = good;
+        const size_t central = bytes.size() - 22 - 58;
+        putU32(bytes.data() + 22, 400000);
+        putU32(bytes.data() + central + 24, 400000);
+        ZipHandle* h = open(bytes);
+        std::vector<uint8_t> target(400000);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, target.data(), uint32_t(target.size())), zipDataError);
+        closeArchiveReader(h);
+    }
+}
+
+TEST(ZipReader, StoredEntriesStopAtTheirData) {
+    std::vector<uint8_t> data = archive_test::textBytes(50000);
+    std::vector<uint8_t> bytes = storedArchive("s", data);
+    ZipHandle* h = open(bytes);
+    std::vector<uint8_t> out(data.size());
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+    EXPECT_EQ(out, data);
+    closeArchiveReader(h);
+    // Fewer compressed bytes than uncompressed: the read stops after what exists.
+    std::vector<uint8_t> shortData(data.begin(), data.begin() + 1000);
+    bytes = storedArchive("s", shortData, [](ZipEntryRecord& r) { r.uncompressedSize = 5000; });
+    ZipDirectory* dir = openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, nullptr));
+    ASSERT_EQ(beginEntryRead(dir, nullptr), 0);
+    bool ended = true;
+    EXPECT_EQ(readEntryData(dir, out.data(), 5000, &ended), 1000);
+    EXPECT_FALSE(ended);
+    closeDirectory(dir);
+    h = open(bytes);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), 5000), zipDataError);
+    closeArchiveReader(h);
+}
+
+TEST(ZipReader, TimeStampFieldIsReadOnlyInsideItsBlock) {
+    std::vector<uint8_t> data = {1};
+    // A full "UT" block: modification, access and creation times.
+    std::vector<uint8_t> bytes = storedArchive("t", data);
+    ZipHandle* h = open(bytes);
+    ZipEntryInfo info;
+    ASSERT_EQ(findArchiveEntry(h, u"t", false, nullptr, &info), zipOk);
+    EXPECT_EQ(info.modificationTime, unixToFileTime(1000));
+    EXPECT_EQ(info.accessTime, unixToFileTime(2000));
+    EXPECT_EQ(info.creationTime, unixToFileTime(3000));
+    closeArchiveReader(h);
+    const uint64_t dosTime = dosStampToFileTime((13981u << 16) | 28082u);
+    const struct {
+        const char* what;
+        uint8_t extra[17];
+        uint64_t modified, accessed;
+    } cases[] = {
+        // The block says 1 byte: only its flags lie inside it.
+        {"short block", {'U', 'T', 1, 0, 7, 0xE8, 3, 0, 0, 0xD0, 7, 0, 0, 0xB8, 0xB, 0, 0}, dosTime, dosTime},
+        // The block ends with the field, right after its flags.
+        {"cut by the field", {'X', 'X', 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 'U', 'T', 13, 0, 7}, dosTime, dosTime},
+        // Another block first, then a "UT" block of modification and access times.
+        {"after another block", {'u', 'x', 0, 0, 'U', 'T', 9, 0, 3, 0xE8, 3, 0, 0, 0xD0, 7, 0, 0},
+         unixToFileTime(1000), unixToFileTime(2000)},
+        {"no time stamp", {'X', 'Y', 13, 0, 7, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}, dosTime, dosTime},
+    };
+    for (const auto& c : cases) {
+        bytes = storedArchive("t", data, nullptr, c.extra);
+        h = open(bytes);
+        ASSERT_EQ(findArchiveEntry(h, u"t", false, nullptr, &info), zipOk) << c.what;
+        EXPECT_EQ(info.modificationTime, c.modified) << c.what;
+        EXPECT_EQ(info.accessTime, c.accessed) << c.what;
+        closeArchiveReader(h);
+    }
+}
+
+TEST(ZipReader, NamesAreCleaned) {
+    const struct {
+        const char16_t* stored;
+        const char16_t* described;  // null: refused
+    } cases[] = {
+        {u"../../x/y", u"x/y"},        {u"/x/y", u"x/y"},     {u"C:\\x\\y", u"x\\y"},
+        {u"a/../b/../c", u"c"},        {u"..\\..\\x", u"x"},  {u"//\\a", u"a"},
+        {u"x/..", nullptr},            {u"..", nullptr},      {u"a/./b", nullptr},
+        {u".", nullptr},               {u"fsm", u"fsm"},      {u"a..b/c..", u"a..b/c.."},
+    };
+    for (const auto& c : cases) {
+        std::u16string name = c.stored;
+        bool ok = cleanEntryName(name);
+        EXPECT_EQ(ok, c.described != nullptr) << std::string(name.begin(), name.end());
+        if (ok && c.described) {
+            EXPECT_EQ(name, c.described);
+        }
+    }
+    std::vector<uint8_t> bytes = storedArchive("../../x/y", {1});
+    ZipHandle* h = open(bytes);
+    ZipEntryInfo info;
+    ASSERT_EQ(findArchiveEntry(h, u"../../x/y", false, nullptr, &info), zipOk);
+    EXPECT_EQ(std::u16string(info.name), u"x/y");
+    closeArchiveReader(h);
+    bytes = storedArchive("x/..", {1});
+    h = open(bytes);
+    EXPECT_EQ(findArchiveEntry(h, u"x/..", false, nullptr, &info), zipFileError);
+    closeArchiveReader(h);
+}
+
+TEST(ZipReader, AttributesByHost) {
+    const struct {
+        uint16_t madeBy;
+        uint32_t external;
+        uint32_t attributes;
+    } cases[] = {
+        {0x0B17, 0x80000000u, 0},
+        {0x0014, 0x00000021u, 0x21},
+        {0x0314, 0x41ED0010u, 0x30},  // unix folder, rwx: folder + archive
+        {0x0314, 0x81240000u, 0x21},  // unix r--r--r--: read-only + archive
+        {0x0314, 0x81A40000u, 0x20},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = storedArchive("f", {1}, [&](ZipEntryRecord& r) {
+            r.versionMadeBy = c.madeBy;
+            r.externalAttributes = c.external;
+        });
+        ZipHandle* h = open(bytes);
+        ZipEntryInfo info;
+        ASSERT_EQ(findArchiveEntry(h, u"f", false, nullptr, &info), zipOk);
+        EXPECT_EQ(info.attributes, c.attributes) << std::hex << c.madeBy << " " << c.external;
+        closeArchiveReader(h);
+    }
+}
+
+TEST(ZipReader, EncryptedEntries) {
+    std::vector<uint8_t> data = archive_test::textBytes(20000);
+    std::vector<uint8_t> bytes = writeArchive({{u"secret", data}}, "right");
+    std::vector<uint8_t> out(data.size());
+    ZipHandle* h = open(bytes, "right");
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+    EXPECT_EQ(out, data);
+    closeArchiveReader(h);
+    // A wrong password fails the check byte nearly always, and never delivers the data as good.
+    int refused = 0;
+    for (int i = 0; i < 32; i++) {
+        std::string pw = "wrong" + std::to_string(i);
+        h = open(bytes, pw.c_str());
+        ZipResult r = extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size()));
+        EXPECT_NE(r, zipOk);
+        refused += r == zipBadPassword;
+        closeArchiveReader(h);
+    }
+    EXPECT_GE(refused, 28);
+    h = open(bytes, nullptr);
+    EXPECT_NE(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+    closeArchiveReader(h);
+}
+
+TEST(ZipReader, ExtractsToFilesAndDescriptors) {
+    archive_test::TempDir dir;
+    std::vector<uint8_t> data = archive_test::textBytes(40000);
+    ZipHandle* w = createMemoryArchive(nullptr, 100000, nullptr);
+    addArchiveEntry(w, u"folder", nullptr, 0, zipSourceFolder);
+    addArchiveEntryFromMemory(w, u"folder/file.txt", data.data(), uint32_t(data.size()));
+    const uint8_t* start;
+    uint32_t length;
+    getArchiveBytes(w, &start, &length);
+    std::vector<uint8_t> bytes(start, start + length);
+    closeArchiveWriter(w);
+    archive_test::writeFile(dir.file("a.zip"), bytes);
+
+    std::string zipPath = dir.file("a.zip");
+    std::u16string wideZip = utf8ToWide(zipPath.data(), zipPath.size());
+    ZipHandle* h = openArchiveReader(wideZip.c_str(), 0, zipSourceKindFile, nullptr);
+    ASSERT_NE(h, nullptr);
+    std::string target = dir.file("out/deeper/file.txt");
+    std::u16string wideTarget = utf8ToWide(target.data(), target.size());
+    EXPECT_EQ(extractArchiveEntry(h, 1, const_cast<char16_t*>(wideTarget.c_str()), 0, zipSourceKindFile), zipOk);
+    EXPECT_EQ(archive_test::readFile(target), data);
+    std::string folder = dir.file("made/folder");
+    std::u16string wideFolder = utf8ToWide(folder.data(), folder.size());
+    EXPECT_EQ(extractArchiveEntry(h, 0, const_cast<char16_t*>(wideFolder.c_str()), 0, zipSourceKindFile), zipOk);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    FILE* f = std::fopen(dir.file("by-fd.txt").c_str(), "wb");
+    int fd = fileno(f);
+    EXPECT_EQ(extractArchiveEntry(h, 1, &fd, 0, zipSourceKindHandle), zipOk);
+    std::fclose(f);
+    EXPECT_EQ(archive_test::readFile(dir.file("by-fd.txt")), data);
+    closeArchiveReader(h);
+}

@@ -1,0 +1,300 @@
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
+#include "tests/archive/archive_test_support.h"
+
+using archive_test::FixedClock;
+
+namespace {
+
+struct Archive {
+    std::vector<uint8_t> bytes;
+    ZipResult result;
+};
+
+Archive memoryArchiveOf(const std::vector<uint8_t>& data, uint32_t capacity = 400000,
+                        const char* password = "") {
+    ZipHandle* h = createMemoryArchive(nullptr, capacity, password);
+    EXPECT_NE(h, nullptr);
+    Archive a;
+    a.result = addArchiveEntryFromMemory(h, u"fsm", data.data(), uint32_t(data.size()));
+    const uint8_t* start = nullptr;
+    uint32_t length = 0;
+    ZipResult got = getArchiveBytes(h, &start, &length);
+    if (!a.result) a.result = got;
+    if (start) a.bytes.assign(start, start + length);
+    closeArchiveWriter(h);
+    return a;
+}
+
+}  // namespace
+
+TEST(ZipWriter, GameEntryHasTheDocumentedLayout) {
+    FixedClock clock;
+    std::vector<uint8_t> script = archive_test::inputScript(1, false);
+    Archive a = memoryArchiveOf(script, 100000);
+    ASSERT_EQ(a.result, zipOk);
+    const uint8_t* p = a.bytes.data();
+    const size_t n = a.bytes.size();
+    ASSERT_GT(n, 130u);
+    // Local header at 0.
+    EXPECT_EQ(getU32(p), zipLocalSignature);
+    EXPECT_EQ(getU16(p + 4), 20);
+    EXPECT_EQ(getU16(p + 6), 2);  // the level bit only: rewritten in place
+    EXPECT_EQ(getU16(p + 8), 8);
+    EXPECT_EQ(getU16(p + 10), 28082);
+    EXPECT_EQ(getU16(p + 12), 13981);
+    const uint32_t crc = uint32_t(crc32(0, script.data(), uInt(script.size())));
+    EXPECT_EQ(getU32(p + 14), crc);
+    const uint32_t compressed = getU32(p + 18);
+    EXPECT_EQ(getU32(p + 22), 331070u);
+    EXPECT_EQ(getU16(p + 26), 3);
+    EXPECT_EQ(getU16(p + 28), 17);
+    EXPECT_EQ(std::memcmp(p + 30, "fsm", 3), 0);
+    // The three local times are equal and the data starts at 50.
+    EXPECT_EQ(getU32(p + 38), getU32(p + 42));
+    EXPECT_EQ(getU32(p + 42), getU32(p + 46));
+    EXPECT_EQ(n, compressed + 130);
+    // Central header: 58 bytes before the 22-byte end record.
+    const uint8_t* c = p + n - 22 - 58;
+    EXPECT_EQ(getU32(c), zipCentralSignature);
+    EXPECT_EQ(getU16(c + 4), 0x0B17);
+    EXPECT_EQ(getU16(c + 8), 2);
+    EXPECT_EQ(getU16(c + 10), 8);
+    EXPECT_EQ(getU32(c + 16), crc);
+    EXPECT_EQ(getU32(c + 20), compressed);
+    EXPECT_EQ(getU32(c + 24), 331070u);
+    EXPECT_EQ(getU16(c + 30), 9);
+    EXPECT_EQ(getU32(c + 38), 0x80000000u);
+    EXPECT_EQ(getU32(c + 42), 0u);
+    const uint8_t* e = p + n - 22;
+    EXPECT_EQ(getU32(e), zipEndSignature);
+    EXPECT_EQ(getU16(e + 8), 1);
+    EXPECT_EQ(getU16(e + 10), 1);
+    EXPECT_EQ(getU32(e + 12), 58u);
+    EXPECT_EQ(getU32(e + 16), 50 + compressed);
+}
+
+TEST(ZipWriter, GetBytesEndsOnceAndLaterAddsAreRefused) {
+    ZipHandle* h = createMemoryArchive(nullptr, 10000, nullptr);
+    ASSERT_NE(h, nullptr);
+    uint8_t data[100] = {};
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"a", data, sizeof data), zipOk);
+    const uint8_t *s1, *s2;
+    uint32_t l1, l2;
+    EXPECT_EQ(getArchiveBytes(h, &s1, &l1), zipOk);
+    EXPECT_EQ(getArchiveBytes(h, &s2, &l2), zipOk);
+    EXPECT_EQ(s1, s2);
+    EXPECT_EQ(l1, l2);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"b", data, sizeof data), zipAlreadyEnded);
+    EXPECT_EQ(zipLastResult, zipAlreadyEnded);
+    EXPECT_EQ(closeArchiveWriter(h), zipOk);
+}
+
+TEST(ZipWriter, MemorySinkRefusesAWriteReachingTheCapacity) {
+    ZipWriter w;
+    ASSERT_EQ(w.create(nullptr, 100, zipSinkMemory), zipOk);
+    uint8_t bytes[50] = {};
+    EXPECT_EQ(w.write(bytes, 50), 50u);
+    EXPECT_EQ(w.write(bytes, 50), 0u);
+    EXPECT_EQ(w.error(), zipMemoryFull);
+    EXPECT_EQ(w.write(bytes, 49), 49u);
+    EXPECT_FALSE(w.seek(100));
+    EXPECT_TRUE(w.seek(99));
+    ZipWriter zero;
+    EXPECT_EQ(zero.create(nullptr, 0, zipSinkMemory), zipMemoryFull);
+    EXPECT_EQ(w.create(nullptr, 100, zipSinkMemory), zipInUse);
+}
+
+// A full archive reports its error and never a length beyond what memory holds; later adds fail.
+TEST(ZipWriter, FullArchiveIsAnErrorWithAnHonestLength) {
+    std::vector<uint8_t> random = archive_test::randomBytes(331070, 5);
+    for (uint32_t capacity : {60u, 100000u, 331070u}) {
+        ZipHandle* h = createMemoryArchive(nullptr, capacity, "");
+        ASSERT_NE(h, nullptr);
+        ZipResult added = addArchiveEntryFromMemory(h, u"fsm", random.data(), uint32_t(random.size()));
+        EXPECT_NE(added, zipOk) << capacity;
+        EXPECT_EQ(addArchiveEntryFromMemory(h, u"x", random.data(), 10), zipFailedBefore);
+        const uint8_t* start;
+        uint32_t length = 0;
+        EXPECT_NE(getArchiveBytes(h, &start, &length), zipOk);
+        EXPECT_LT(length, capacity);
+        closeArchiveWriter(h);
+    }
+    // With room enough the same entry fits: stored blocks cost a few bytes each.
+    ZipHandle* h = createMemoryArchive(nullptr, 400000, "");
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"fsm", random.data(), uint32_t(random.size())), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    EXPECT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    EXPECT_LT(length, 331070u + 130 + 5 * 22);
+    closeArchiveWriter(h);
+}
+
+TEST(ZipWriter, CallersBlockIsUsedDirectly) {
+    std::vector<uint8_t> block(5000, 0xEE);
+    ZipHandle* h = createMemoryArchive(block.data(), uint32_t(block.size()), nullptr);
+    uint8_t data[300] = {1, 2, 3};
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"a", data, sizeof data), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    EXPECT_EQ(start, block.data());
+    EXPECT_EQ(block[length], 0xEE);
+    closeArchiveWriter(h);
+}
+
+TEST(ZipWriter, FoldersNamesAndArguments) {
+    FixedClock clock;
+    ZipHandle* h = createMemoryArchive(nullptr, 100000, nullptr);
+    uint8_t data[10] = {};
+    EXPECT_EQ(addArchiveEntry(h, u"replay\\stage", nullptr, 0, zipSourceFolder), zipOk);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"replay\\stage\\fsm", data, sizeof data), zipOk);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"", data, sizeof data), zipBadArgument);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"empty", data, 0), zipBadArgument);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"null", nullptr, 5), zipBadArgument);
+    EXPECT_EQ(addArchiveEntry(h, u"kind", data, 1, 5), zipBadArgument);
+    // Names beyond the record's 259 characters or bytes are refused, not cut.
+    std::u16string longest(259, u'n'), tooLong(260, u'n'), wideBytes(130, u'\u00e9');
+    EXPECT_EQ(addArchiveEntryFromMemory(h, longest.c_str(), data, 1), zipOk);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, tooLong.c_str(), data, 1), zipBadArgument);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, wideBytes.c_str(), data, 1), zipBadArgument);
+    EXPECT_EQ(addArchiveEntry(h, longest.c_str(), nullptr, 0, zipSourceFolder), zipBadArgument);
+    EXPECT_EQ(addArchiveEntry(h, longest.substr(1).c_str(), nullptr, 0, zipSourceFolder), zipOk);
+
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    // The folder: its own header first, '/' added, stored, no data, folder attributes.
+    EXPECT_EQ(getU16(start + 8), 0);
+    EXPECT_EQ(getU16(start + 26), 13);
+    EXPECT_EQ(std::memcmp(start + 30, "replay/stage/", 13), 0);
+    const uint8_t* end = start + length - 22;
+    const uint8_t* c = start + getU32(end + 16);
+    EXPECT_EQ(getU32(c + 20), 0u);
+    EXPECT_EQ(getU32(c + 38), 0x41C00010u);
+    c += 46 + 13 + 9;
+    EXPECT_EQ(getU16(c + 28), 16);
+    EXPECT_EQ(std::memcmp(c + 46, "replay/stage/fsm", 16), 0);
+    EXPECT_EQ(getU16(end + 10), 4);
+    closeArchiveWriter(h);
+}
+
+TEST(ZipWriter, HandleChecks) {
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(1);
+    uint32_t length = 7;
+    EXPECT_EQ(getArchiveBytes(nullptr, &start, &length), zipBadArgument);
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(addArchiveEntryFromMemory(nullptr, u"a", "x", 1), zipBadArgument);
+    EXPECT_EQ(closeArchiveWriter(nullptr), zipBadArgument);
+    EXPECT_FALSE(isReaderHandle(nullptr));
+
+    ZipHandle* writer = createMemoryArchive(nullptr, 1000, "");
+    EXPECT_FALSE(isReaderHandle(writer));
+    ASSERT_EQ(addArchiveEntryFromMemory(writer, u"a", "x", 1), zipOk);
+    ASSERT_EQ(getArchiveBytes(writer, &start, &length), zipOk);
+    std::vector<uint8_t> bytes(start, start + length);
+    ZipHandle* reader = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), "");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(isReaderHandle(reader));
+    EXPECT_EQ(addArchiveEntryFromMemory(reader, u"a", "x", 1), zipWrongHandleKind);
+    EXPECT_EQ(getArchiveBytes(reader, &start, &length), zipWrongHandleKind);
+    EXPECT_EQ(closeArchiveWriter(reader), zipWrongHandleKind);
+    int32_t index;
+    EXPECT_EQ(findArchiveEntry(writer, u"a", false, &index, nullptr), zipWrongHandleKind);
+    EXPECT_EQ(closeArchiveReader(writer), zipWrongHandleKind);
+    EXPECT_EQ(closeArchiveReader(reader), zipOk);
+    EXPECT_EQ(closeArchiveWriter(writer), zipOk);
+    EXPECT_EQ(createArchiveWriter(nullptr, 10, 9, nullptr), nullptr);
+    EXPECT_EQ(zipLastResult, zipBadArgument);
+}
+
+TEST(ZipWriter, PasswordMeansEncryptionWithADescriptor) {
+    std::vector<uint8_t> data = archive_test::textBytes(5000);
+    Archive plain = memoryArchiveOf(data, 100000, "");
+    ASSERT_EQ(plain.result, zipOk);
+    Archive locked = memoryArchiveOf(data, 100000, "pw");
+    ASSERT_EQ(locked.result, zipOk);
+    // Plain: flags 2 and no descriptor. Encrypted: flags 9 both sides, 12 more bytes, descriptor.
+    EXPECT_EQ(getU16(plain.bytes.data() + 6), 2);
+    EXPECT_EQ(getU16(locked.bytes.data() + 6), 9);
+    const uint8_t* c = locked.bytes.data() + locked.bytes.size() - 22 - 58;
+    EXPECT_EQ(getU16(c + 8), 9);
+    const uint32_t compressed = getU32(c + 20);
+    const uint8_t* plainCentral = plain.bytes.data() + plain.bytes.size() - 22 - 58;
+    EXPECT_EQ(compressed, getU32(plainCentral + 20) + 12);
+    const uint8_t* descriptor = locked.bytes.data() + 50 + compressed;
+    EXPECT_EQ(getU32(descriptor), zipDescriptorSignature);
+    EXPECT_EQ(getU32(descriptor + 4), getU32(c + 16));
+    EXPECT_EQ(locked.bytes.size(), compressed + 130 + 16);
+}
+
+TEST(ZipWriter, FileSinksAndSources) {
+    FixedClock clock;
+    archive_test::TempDir dir;
+    std::vector<uint8_t> data = archive_test::textBytes(70000);
+    archive_test::writeFile(dir.file("source.txt"), data);
+    // A file created by name, a file source by name and by descriptor.
+    std::u16string target = utf8ToWide(dir.file("out.zip").data(), dir.file("out.zip").size());
+    std::u16string source = utf8ToWide(dir.file("source.txt").data(), dir.file("source.txt").size());
+    ZipHandle* h = createArchiveWriter(target.c_str(), 0, zipSinkFile, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(addArchiveEntry(h, u"by-name.txt", source.c_str(), 0, zipSourceFile), zipOk);
+    int fd = open(dir.file("source.txt").c_str(), O_RDONLY);
+    EXPECT_EQ(addArchiveEntry(h, u"by-fd.txt", &fd, 0, zipSourceHandle), zipOk);
+    close(fd);
+    std::u16string missing = source + u".missing";
+    EXPECT_EQ(addArchiveEntry(h, u"missing", missing.c_str(), 0, zipSourceFile), zipFileError);
+    const uint8_t* start;
+    uint32_t length;
+    EXPECT_EQ(getArchiveBytes(h, &start, &length), zipNotInMemory);
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(closeArchiveWriter(h), zipOk);
+
+    std::vector<uint8_t> bytes = archive_test::readFile(dir.file("out.zip"));
+    ZipHandle* r = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), nullptr);
+    ASSERT_NE(r, nullptr);
+    std::vector<uint8_t> back(data.size());
+    for (int32_t i = 0; i < 2; i++) {
+        ZipEntryInfo info;
+        ASSERT_EQ(findArchiveEntry(r, i == 0 ? u"by-name.txt" : u"by-fd.txt", false, nullptr, &info), zipOk);
+        EXPECT_EQ(info.attributes, 0x20u);  // host 11: the low byte holds the attributes
+        EXPECT_EQ(extractArchiveEntryToMemory(r, i, back.data(), uint32_t(back.size())), zipOk);
+        EXPECT_EQ(back, data);
+    }
+    closeArchiveReader(r);
+
+    // A pipe can't seek: the entry ends with a data descriptor, and flags keep bit 3.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::vector<uint8_t> piped;
+    std::thread drain([&] {
+        uint8_t buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) piped.insert(piped.end(), buf, buf + n);
+    });
+    h = createArchiveWriter(&fds[1], 0, zipSinkHandle, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"piped", data.data(), uint32_t(data.size())), zipOk);
+    EXPECT_EQ(closeArchiveWriter(h), zipOk);
+    close(fds[1]);
+    drain.join();
+    close(fds[0]);
+    ASSERT_GT(piped.size(), 100u);
+    EXPECT_EQ(getU16(piped.data() + 6), 8);
+    const uint8_t* c = piped.data() + piped.size() - 22 - 46 - 5 - 9;
+    EXPECT_EQ(getU32(c), zipCentralSignature);
+    EXPECT_EQ(getU16(c + 8), 8);
+    r = openMemoryArchive(piped.data(), uint32_t(piped.size()), nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(extractArchiveEntryToMemory(r, 0, back.data(), uint32_t(back.size())), zipOk);
+    EXPECT_EQ(back, data);
+    closeArchiveReader(r);
+}
