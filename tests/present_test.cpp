@@ -1,8 +1,6 @@
 // Presentation of the back buffer in the three display modes.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "engine/surface.h"
 #include "platform/headless/headless.h"
 #include "tests/support/harness.h"
@@ -10,15 +8,9 @@
 namespace {
 
 Surface* displayFor(int w, int h) {
-  // Owned here, so the leak checker sees it freed with the next test or at exit.
-  static std::unique_ptr<Surface, void (*)(Surface*)> held(nullptr, [](Surface* s) {
-    s->freePixels();
-    delete s;
-  });
   testing_support::freshMachine("present");
   platform::headless::setFrameBufferSize(w, h);
-  held.reset(Surface::createDisplay());
-  return held.get();
+  return Surface::createDisplay();
 }
 
 }  // namespace
