@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/surface.h"
+#include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "platform/platform.h"
 
@@ -47,11 +48,14 @@ void GameApp::quit() {
 
 void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
-// The content catalogue fills these.
+// The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {}
 void GameApp::registerFactories() {}
-void GameApp::registerFonts() { Application::registerFonts(); }
-void GameApp::registerFillStyles() {}
+void GameApp::registerFonts() {
+  Application::registerFonts();  // 0-2 are the engine's
+  registerGameFonts();
+}
+void GameApp::registerFillStyles() { registerGameFillStyles(); }
 
 void GameApp::start() {
   // Without the folder replays cannot be written; the game runs on regardless.
