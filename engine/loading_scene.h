@@ -10,18 +10,7 @@
 
 struct Surface;
 
-// The row of arrow-shaped cells with a running light. The loading screen sets
-// value and ticks itself and calls draw directly; it is not in the tree.
-class CellGauge : public Sprite {
- public:
-  CellGauge(int16_t x, int16_t y, uint8_t value, uint8_t max);
-  bool update() override;
-  void draw() override;
-
-  uint8_t max;
-  uint8_t value;
-  uint16_t ticks = 0;
-};
+class Gauge;
 
 class LoadingScene : public Scene {
  public:
@@ -34,7 +23,7 @@ class LoadingScene : public Scene {
 
   Surface* emblem = nullptr;
   Surface* loadingText = nullptr;  // 80 x 18
-  CellGauge* gauge = nullptr;
+  Gauge* gauge = nullptr;  // the ten-cell gauge; drawn by the screen, not in the tree
 };
 
 // Set once the loading screen has taken over the display strip.

@@ -1,7 +1,6 @@
 #include "game/game_app.h"
 
 #include <filesystem>
-#include <new>
 
 #include "engine/effect_random.h"
 #include "engine/input.h"
@@ -12,6 +11,7 @@
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "platform/platform.h"
+#include "screens/records.h"
 
 QuitHook storeRecordingOnQuit = nullptr;
 
@@ -26,8 +26,6 @@ class MenuPlaceholder : public Scene {
   }
 };
 
-// The settings file; the records keep their fields in it too once they exist.
-SaveFile* createSettingsFile() { return new (std::nothrow) SaveFile(4, "config.dat"); }
 
 }  // namespace
 
@@ -61,7 +59,7 @@ void GameApp::start() {
   // Without the folder replays cannot be written; the game runs on regardless.
   std::error_code ec;
   std::filesystem::create_directory(appFilePath("replay"), ec);
-  configFile = createSettingsFile();
+  configFile = makeConfigFile();
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   setScene(LogoScene::start(firstMenuScene()));

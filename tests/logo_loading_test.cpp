@@ -6,6 +6,7 @@
 
 #include "engine/load_progress.h"
 #include "engine/loading_scene.h"
+#include "engine/sprites/gauge.h"
 #include "engine/logo_scene.h"
 #include "engine/math_tables.h"
 #include "engine/surface.h"
@@ -219,7 +220,7 @@ TEST_F(StartupScreensTest, GaugeFillsUpToItsValueWithARunningLight) {
   for (const Case& c : {Case{0, 0, 1, 0}, Case{10, 5, 10, 2}, Case{4, 21, 5, 0}}) {
     SCOPED_TRACE(c.value);
     screen.fill(0);
-    CellGauge g(130, 296, c.value, 10);
+    Gauge g(130, 296, c.value, 10);
     g.ticks = c.ticks;
     g.draw();
     for (int i = 0; i < 10; ++i) {
