@@ -482,6 +482,16 @@ TEST_F(ScoreRowDraw, StageRankAndNameAreWhereTheyBelong) {
   EXPECT_TRUE(drawsText(tenth, 159, 130, "261218", 11));
   EXPECT_TRUE(drawsText(tenth, 102, 112, "012340", 11));
   save("score-rows");
+  // Bytes from the file: an icon frame that does not exist, four name bytes
+  // and a date with no terminator, a stage past the last.
+  HighScoreRecord& bad = topTenNormal.rows[4];
+  std::memset(&bad, '9', sizeof bad);
+  bad.shipType = 250;
+  std::memcpy(bad.name, "WXYZ", 4);
+  bad.stage = 200;
+  ScoreRow odd(120, 130, 4, 1);
+  EXPECT_TRUE(drawsText(odd, 101, 127, "WXYZ", 5));
+  EXPECT_TRUE(drawsText(odd, 178, 112, "201", 7));
   // Hidden rows draw only the overlay.
   tenth.state = SpriteState::Hidden;
   tenth.growW = 0;
