@@ -48,7 +48,9 @@ void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {}
-void GameApp::registerFactories() {}
+void GameApp::registerFactories() {
+  Application::registerFactories();  // 0-7 are the engine's
+}
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
   registerGameFonts();
