@@ -59,6 +59,7 @@ void ModeSelectScene::enter() {
   stageIndex = 0;
   scoreCounter = 0;
   replaying = 0;
+  starting = false;
   setLayer(new PlasmaBackground, 0);
   setLayer(panel(Rect::make(7, 70, 175, 270), 0, frameColour), 2);
   setLayer(panel(Rect::make(7, 50, 233, 70), 1, frameColour), 3);
@@ -99,6 +100,7 @@ void ModeSelectScene::stepDifficulty(int delta) {
 
 void ModeSelectScene::startGame() {
   menu::play(startSound);
+  starting = true;
   difficulty = difficultySetting;
   GameScene* game = GameScene::instance();
   game->newPlayer();
@@ -201,9 +203,11 @@ void ModeSelectScene::draw() {
   for (int t = 0; t < 3; ++t) drawShip(s, 189, 115 + 40 * t, typeModes[t], 0);
   if (selectedRow == 3) {
     // The random row cycles through the types; START takes the one shown.
-    *shipType = static_cast<uint8_t>((time / 2) % 3);
-    drawShip(s, 190, 235, typeModes[*shipType], 0);
-    updatePreviews();
+    if (!starting) {
+      *shipType = static_cast<uint8_t>((time / 2) % 3);
+      updatePreviews();
+    }
+    drawShip(s, 190, 235, typeModes[*shipType % 3], 0);
   } else {
     drawShip(s, 189, 235, BlitMode::Silhouette, 0x8410);
     menu::text(s, 198, 244, "?", 5);

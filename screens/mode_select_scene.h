@@ -27,6 +27,10 @@ class ModeSelectScene : public Scene {
   ModeSelectScene();
   void startGame();
   void stepDifficulty(int delta);
+
+  // Set by START: the transition still draws this screen, and the random row
+  // must not turn the setting away from the type the ship was made with.
+  bool starting = false;
 };
 
 constexpr int modeSelectRows = 4;
