@@ -9,6 +9,7 @@
 
 #include "engine/application.h"
 #include "engine/font.h"
+#include "engine/image_set.h"
 #include "engine/input.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
@@ -65,6 +66,12 @@ class Screens : public ::testing::Test {
     reserveImageSets();
     startLoader();
     joinLoader();
+  }
+  static void TearDownTestSuite() {
+    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+      delete getImageSet(id);
+      registerImageSet(id, nullptr);
+    }
   }
 
   void SetUp() override {
