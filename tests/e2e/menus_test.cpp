@@ -92,7 +92,12 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   // Keys held during the intro are not seen.
   press(VK::Down);
   EXPECT_EQ(titleSelectedItem, 0);
-  while (titleIntroCounter < titleIntroFrames) frames(1);
+  while (titleIntroCounter < titleIntroFrames) {
+    frames(1);
+    // The grey story pictures, and the logo rising with its trail.
+    if (titleIntroCounter == 60) save("menus-title-intro-060.png");
+    if (titleIntroCounter == 116) save("menus-title-intro-116.png");
+  }
   frames(1);
   EXPECT_NE(dynamic_cast<FireEffect*>(TitleScene::instance()->layers.get(1)), nullptr);
   save("menus-title.png");
