@@ -12,27 +12,11 @@
 #include "game/content/loader.h"
 #include "platform/platform.h"
 #include "screens/records.h"
+#include "screens/title_scene.h"
 
 QuitHook storeRecordingOnQuit = nullptr;
 
-namespace {
-
-// Stands in for the title menu until it exists: a black screen.
-class MenuPlaceholder : public Scene {
- public:
-  void draw() override {
-    if (renderTarget) renderTarget->fill(0);
-    Scene::draw();
-  }
-};
-
-
-}  // namespace
-
-Scene* firstMenuScene() {
-  static MenuPlaceholder menu;
-  return &menu;
-}
+Scene* firstMenuScene() { return TitleScene::instance(); }
 
 GameApp::GameApp() {
   name = "7133";

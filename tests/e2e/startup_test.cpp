@@ -19,6 +19,7 @@
 #include "engine/transition_scene.h"
 #include "game/content/loader.h"
 #include "game/game_app.h"
+#include "screens/title_scene.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -65,8 +66,7 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   EXPECT_EQ(handedOver, 251);
   testing_support::runFrames(app, 1);
   saveFrame(252);
-  const auto& fb = platform::headless::frameBuffer();
-  EXPECT_TRUE(std::all_of(fb.begin(), fb.end(), [](uint16_t p) { return p == 0; }));
+  EXPECT_EQ(firstMenuScene(), TitleScene::instance());
   app.shutdown();
   // The game keeps these for the whole run; a test hands them back.
   delete configFile;
