@@ -12,6 +12,7 @@
 #include "game/content/loader.h"
 #include "platform/platform.h"
 #include "screens/records.h"
+#include "screens/screen_links.h"
 #include "screens/title_scene.h"
 
 QuitHook storeRecordingOnQuit = nullptr;
@@ -48,6 +49,7 @@ void GameApp::start() {
   configFile = makeConfigFile();
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
+  connectScreenLinks();
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }

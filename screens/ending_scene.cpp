@@ -12,7 +12,7 @@
 #include "game/game_state.h"
 #include "screens/name_entry_scene.h"
 #include "screens/records.h"
-#include "screens/screen_links_b.h"
+#include "screens/screen_links.h"
 
 // The epilogue as the game tells it; the staff roll credits the team.
 const char* const endingLines[endingLineCount] = {

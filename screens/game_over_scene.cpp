@@ -18,7 +18,7 @@
 #include "game/game_state.h"
 #include "screens/name_entry_scene.h"
 #include "screens/records.h"
-#include "screens/screen_links_b.h"
+#include "screens/screen_links.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/surface.h"
 #include "engine/transition_scene.h"
 #include "game/game_state.h"
-#include "screens/screen_links_b.h"
+#include "screens/screen_links.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Where the menus reach screens and sprites that live elsewhere in the game.
-// Each link is set by the code that owns the other end; while one is unset
-// the menu goes without it (the menu entry stays where it is, the sprite is
-// not shown).
+// Where the screens reach screens and sprites that live elsewhere in the game.
+// connectScreenLinks() points every link at the real thing; tests point them at
+// stand-ins. While a link is unset, that way out stays closed (the screen waits
+// where it is) and a sprite it would make is not shown.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,11 @@ class Sprite;
 
 namespace screenLinks {
 
-// The replay list (title menu REPLAY).
-extern Scene* (*replayListScreen)();
+extern Scene* (*titleScreen)();       // the main menu
+extern Scene* (*highScoreScreen)();   // the TOP-10 tables
+extern Scene* (*replayListScreen)();  // the list of recorded games
+// A new near-black full-screen background, placed first in a screen's tree.
+extern Sprite* (*backgroundFill)();
 
 // A mode-select preview ship: a PlayerShip at (x, y) of image set 9 and the
 // ship type given, with speed 0, raised to power 5, its scouts turned to 250
@@ -30,3 +33,10 @@ extern void (*playScoreRow)(Sprite* row, uint16_t scriptId);
 extern void (*setScoreRowRecopy)(Sprite* row);
 
 }  // namespace screenLinks
+
+// Points the links at the game's own screens and sprites (start-up).
+void connectScreenLinks();
+
+// The background of the link, or a sprite that clears the render target to the
+// same near-black.
+Sprite* newScreenBackground();

@@ -19,7 +19,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/ending_scene.h"
-#include "screens/screen_links_b.h"
+#include "screens/screen_links.h"
 
 const char* const resultLabels[5] = {"ENEMY:", "EXTRA:", "BONUS:", "CHAIN:", "TOTAL:"};
 Surface* stagePicture = nullptr;

@@ -55,7 +55,7 @@ std::vector<int> playingMusic() {
   return out;
 }
 
-class Screens : public ::testing::Test {
+class MenuScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing_support::freshMachine("screens-a-assets");
@@ -168,7 +168,7 @@ class Screens : public ::testing::Test {
 
 // ---- title -------------------------------------------------------------------
 
-TEST_F(Screens, TitleIntroPlaysOnceAndTakesNoInputUntilItEnds) {
+TEST_F(MenuScreens, TitleIntroPlaysOnceAndTakesNoInputUntilItEnds) {
   titleIntroCounter = 0;
   show(TitleScene::instance());
   EXPECT_NE(dynamic_cast<BackgroundFill*>(TitleScene::instance()->layers.get(0)), nullptr);
@@ -211,7 +211,7 @@ TEST_F(Screens, TitleIntroPlaysOnceAndTakesNoInputUntilItEnds) {
   EXPECT_EQ(playingMusic(), std::vector<int>{0});
 }
 
-TEST_F(Screens, TitleSelectionWrapsAndTheHighlightFollowsIt) {
+TEST_F(MenuScreens, TitleSelectionWrapsAndTheHighlightFollowsIt) {
   show(TitleScene::instance());
   step(20);
   EXPECT_EQ(titleHighlightWidths[0], 120);
@@ -240,7 +240,7 @@ TEST_F(Screens, TitleSelectionWrapsAndTheHighlightFollowsIt) {
   EXPECT_EQ(hi, 184);
 }
 
-TEST_F(Screens, TitleTapsAndKeyAActivateItems) {
+TEST_F(MenuScreens, TitleTapsAndKeyAActivateItems) {
   Application app;  // QUIT goes through the application
   show(TitleScene::instance());
   step(3);
@@ -290,7 +290,7 @@ TEST_F(Screens, TitleTapsAndKeyAActivateItems) {
   EXPECT_TRUE(changingTo(&replayList));
 }
 
-TEST_F(Screens, TitleDrawsTheIntroThenTheMenu) {
+TEST_F(MenuScreens, TitleDrawsTheIntroThenTheMenu) {
   titleIntroCounter = 0;
   show(TitleScene::instance());
   const uint16_t* px = renderTarget->pixels;
@@ -328,7 +328,7 @@ void unlinkPreviews() {
   screenLinks::setPreviewShipType = nullptr;
 }
 
-TEST_F(Screens, ModeSelectStartsTheChosenGame) {
+TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
   linkPreviews();
   stageIndex = 3;
   scoreCounter = 500;
@@ -407,7 +407,7 @@ TEST_F(Screens, ModeSelectStartsTheChosenGame) {
   unlinkPreviews();
 }
 
-TEST_F(Screens, ModeSelectGoesBackWithoutPreviewsLinked) {
+TEST_F(MenuScreens, ModeSelectGoesBackWithoutPreviewsLinked) {
   show(ModeSelectScene::instance());
   EXPECT_EQ(ModeSelectScene::instance()->layers.get(12), nullptr);
   step(2);
@@ -422,7 +422,7 @@ TEST_F(Screens, ModeSelectGoesBackWithoutPreviewsLinked) {
 
 // ---- options -----------------------------------------------------------------------
 
-TEST_F(Screens, OptionKeySetSwapsCodesAndCapturesAnyKey) {
+TEST_F(MenuScreens, OptionKeySetSwapsCodesAndCapturesAnyKey) {
   show(OptionScene::instance());
   ASSERT_EQ(keyA, 0x0D);
   press(keyA);  // edit KEY SET, sub-item A
@@ -464,7 +464,7 @@ TEST_F(Screens, OptionKeySetSwapsCodesAndCapturesAnyKey) {
   EXPECT_TRUE(takeSounds().empty());
 }
 
-TEST_F(Screens, OptionVolumesAndVibration) {
+TEST_F(MenuScreens, OptionVolumesAndVibration) {
   show(OptionScene::instance());
   struct Tap {
     int16_t x, y;
@@ -554,10 +554,10 @@ TEST_F(Screens, OptionVolumesAndVibration) {
 
 // ---- pause ---------------------------------------------------------------------------
 
-class PauseTest : public Screens {
+class PauseTest : public MenuScreens {
  protected:
   void SetUp() override {
-    Screens::SetUp();
+    MenuScreens::SetUp();
     game = GameScene::instance();
     ship = new Sprite(120, 280, 0, 0, 0, 9);
     ship->setScript(&game->inputProgram);
@@ -568,7 +568,7 @@ class PauseTest : public Screens {
     takeSounds();
   }
   void TearDown() override {
-    Screens::TearDown();
+    MenuScreens::TearDown();
     game->subject = nullptr;
     delete ship;
   }
@@ -680,7 +680,7 @@ void unlinkRows() {
   screenLinks::setScoreRowRecopy = nullptr;
 }
 
-TEST_F(Screens, HighScoresFadeInRowsAndPageAtMostOncePer50Frames) {
+TEST_F(MenuScreens, HighScoresFadeInRowsAndPageAtMostOncePer50Frames) {
   linkRows();
   difficulty = 2;  // e.g. after a HARD replay
   show(HighScoreScene::instance());
@@ -742,7 +742,7 @@ TEST_F(Screens, HighScoresFadeInRowsAndPageAtMostOncePer50Frames) {
   unlinkRows();
 }
 
-TEST_F(Screens, HighScoresOpenOnTheLastGamesTable) {
+TEST_F(MenuScreens, HighScoresOpenOnTheLastGamesTable) {
   for (uint8_t d : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{7}}) {
     difficulty = d;
     show(HighScoreScene::instance());

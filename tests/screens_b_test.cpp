@@ -26,7 +26,7 @@
 #include "screens/game_over_scene.h"
 #include "screens/name_entry_scene.h"
 #include "screens/records.h"
-#include "screens/screen_links_b.h"
+#include "screens/screen_links.h"
 #include "screens/stage_result_scene.h"
 #include "tests/support/harness.h"
 
@@ -50,7 +50,7 @@ class PlainScene : public Scene {
 };
 PlainScene titleStandIn, highScoresStandIn, replayListStandIn;
 
-class Screens : public ::testing::Test {
+class EndScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing_support::freshMachine("screens-b-pictures");
@@ -122,7 +122,7 @@ class Screens : public ::testing::Test {
 
 // ---- stage result ---------------------------------------------------------------------
 
-TEST_F(Screens, ResultSumsAreFrozenWhenTheTransitionEndsAndBecomeTheScore) {
+TEST_F(EndScreens, ResultSumsAreFrozenWhenTheTransitionEndsAndBecomeTheScore) {
   struct Case {
     uint16_t score, hits, bonus, chain;
     uint16_t extra, total;
@@ -164,7 +164,7 @@ TEST_F(Screens, ResultSumsAreFrozenWhenTheTransitionEndsAndBecomeTheScore) {
   }
 }
 
-TEST_F(Screens, ResultGoesOnFromFrame100ToTheNextStage) {
+TEST_F(EndScreens, ResultGoesOnFromFrame100ToTheNextStage) {
   stageIndex = 2;
   scoreCounter = 4321;
   playStage();
@@ -191,7 +191,7 @@ TEST_F(Screens, ResultGoesOnFromFrame100ToTheNextStage) {
   EXPECT_EQ(scoreCounter, 4321 + 1000);
 }
 
-TEST_F(Screens, ResultAfterTheSixthStageLeadsToTheEndingAndInAReplayToTheList) {
+TEST_F(EndScreens, ResultAfterTheSixthStageLeadsToTheEndingAndInAReplayToTheList) {
   StageResultScene* result = StageResultScene::instance();
   for (int watching = 0; watching < 2; ++watching) {
     SCOPED_TRACE(watching ? "replay" : "game");
@@ -218,7 +218,7 @@ TEST_F(Screens, ResultAfterTheSixthStageLeadsToTheEndingAndInAReplayToTheList) {
 
 // ---- game over ------------------------------------------------------------------------
 
-TEST_F(Screens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNotRank) {
+TEST_F(EndScreens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNotRank) {
   playStage();
   GameOverScene* over = GameOverScene::instance();
   enterScene(over);
@@ -251,7 +251,7 @@ TEST_F(Screens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNotRan
   EXPECT_EQ(over->root->firstChild, nullptr);  // left
 }
 
-TEST_F(Screens, GameOverEntersARankingScoreAndGoesToTheNameEntry) {
+TEST_F(EndScreens, GameOverEntersARankingScoreAndGoesToTheNameEntry) {
   topTenNormal.rows[0].score = 900;
   scoreCounter = 500;
   stageIndex = 3;
@@ -269,7 +269,7 @@ TEST_F(Screens, GameOverEntersARankingScoreAndGoesToTheNameEntry) {
   EXPECT_EQ(topTenNormal.rows[1].stage, 3);
 }
 
-TEST_F(Screens, GameOverInAReplayGoesBackToTheListWithoutARecord) {
+TEST_F(EndScreens, GameOverInAReplayGoesBackToTheListWithoutARecord) {
   replaying = 1;
   scoreCounter = 500;
   playStage();
@@ -285,7 +285,7 @@ TEST_F(Screens, GameOverInAReplayGoesBackToTheListWithoutARecord) {
 
 // ---- ending ---------------------------------------------------------------------------
 
-TEST_F(Screens, EndingRollStopsAfter1402FramesAndOnlyThenTakesInput) {
+TEST_F(EndScreens, EndingRollStopsAfter1402FramesAndOnlyThenTakesInput) {
   stageIndex = 6;
   scoreCounter = 3000;
   PlainScene before;
@@ -324,7 +324,7 @@ TEST_F(Screens, EndingRollStopsAfter1402FramesAndOnlyThenTakesInput) {
   EXPECT_EQ(topTenNormal.rows[0].stage, 6);  // a cleared game
 }
 
-TEST_F(Screens, HoldingKeyAScrollsTheRollFourPixelsEveryFrame) {
+TEST_F(EndScreens, HoldingKeyAScrollsTheRollFourPixelsEveryFrame) {
   EndingScene* ending = EndingScene::instance();
   setScene(ending);
   frames(3);
@@ -344,7 +344,7 @@ TEST_F(Screens, HoldingKeyAScrollsTheRollFourPixelsEveryFrame) {
   EXPECT_EQ(ending->scrollY, y - 2);
 }
 
-TEST_F(Screens, EndingWithAScoreThatDoesNotRankGoesToTheTitle) {
+TEST_F(EndScreens, EndingWithAScoreThatDoesNotRankGoesToTheTitle) {
   for (auto& r : topTenNormal.rows) r.score = 9000;
   scoreCounter = 10;
   EndingScene* ending = EndingScene::instance();
@@ -374,7 +374,7 @@ int keyIndex(char c) {
 
 std::string storedName(int row) { return std::string(topTenNormal.rows[row].name, 4); }
 
-TEST_F(Screens, NameEntryStoresTheTypedNameZeroPaddedAndFinishesOnKeyB) {
+TEST_F(EndScreens, NameEntryStoresTheTypedNameZeroPaddedAndFinishesOnKeyB) {
   scoreCounter = 800;
   stageIndex = 2;
   newRank = insertHighScore();
@@ -424,7 +424,7 @@ TEST_F(Screens, NameEntryStoresTheTypedNameZeroPaddedAndFinishesOnKeyB) {
   EXPECT_EQ(storedName(0), std::string("Z\0\0\0", 4));
 }
 
-TEST_F(Screens, NameEntryFinishesOnTheKeyboardsOk) {
+TEST_F(EndScreens, NameEntryFinishesOnTheKeyboardsOk) {
   scoreCounter = 800;
   newRank = insertHighScore();
   NameEntryScene* entry = NameEntryScene::instance();
@@ -438,7 +438,7 @@ TEST_F(Screens, NameEntryFinishesOnTheKeyboardsOk) {
 
 // ---- ScoreRow -------------------------------------------------------------------------
 
-class ScoreRowDraw : public Screens {
+class ScoreRowDraw : public EndScreens {
  protected:
   // Draws the row, then `text` in `font` at (x, y) over it: the pictures match
   // exactly when the row drew that text there last.
