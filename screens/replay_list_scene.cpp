@@ -121,6 +121,8 @@ void ReplayScene::enter() {
 
 void ReplayScene::leave() {
   stopMusic(0);
+  // Listed again at the next visit; only the selection is kept.
+  freeNames();
   scrollBar = nullptr;
   Scene::reset();
 }
