@@ -78,7 +78,8 @@ bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1")
 class ReplayFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testing_support::freshMachine("replay_files");
+    dir = testing_support::freshMachine(std::string("replay_files_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "replay");
     recording = 1;
     replaying = 0;

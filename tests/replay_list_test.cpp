@@ -37,7 +37,8 @@ void countLoad(Sprite*, const uint8_t*) { ++loads; }
 class ReplayListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testing_support::freshMachine("replay_list");
+    dir = testing_support::freshMachine(std::string("replay_list_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "replay");
     FontDescriptor* engine = engineFonts();
     for (uint16_t i = 0; i < 3; ++i) registerFont(i, &engine[i]);
