@@ -356,4 +356,24 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   EXPECT_EQ(replayFilePath, first);
 }
 
+TEST_F(ReplayFilesTest, AStageArchivedByAnotherZipWriterLoads) {
+  if (!run("python3 --version")) GTEST_SKIP() << "python3 is needed";
+  const fs::path file = dir / "replay" / "0801020304051.rep";
+  const std::string script = R"(import io, sys, zipfile, struct
+b = io.BytesIO()
+with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('fsm', struct.pack('<2h', 201, -3) + b'\x02\x00' * 165533)
+a = b.getvalue()
+state = bytes([40, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1, 0])
+open(sys.argv[1], 'wb').write(bytes([1]) + state + struct.pack('<II', 169, len(a)) + bytes(140) + a)
+)";
+  std::ofstream(dir / "make.py") << script;
+  ASSERT_TRUE(run("python3 '" + (dir / "make.py").string() + "' '" + file.string() + "'"));
+  ASSERT_TRUE(loadReplayStage("0801020304051.rep", 0));
+  EXPECT_EQ(difficulty, 1);
+  EXPECT_EQ(game->inputScript[0], 201);
+  EXPECT_EQ(game->inputScript[1], -3);
+  EXPECT_EQ(game->inputScript[inputScriptWords - 1], 2);
+}
+
 }  // namespace
