@@ -23,6 +23,12 @@ std::filesystem::path replayFilePath;
 uint8_t replayPlayerState[replayStateSize] = {};
 
 namespace {
+// One end per start: a second end would append another archive and rewrite
+// the slot with the zeroed state.
+bool stageOpen = false;
+}  // namespace
+
+namespace {
 
 // putU32, getU16 and getU32 (little-endian) come with the archive's records.
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
@@ -191,6 +197,7 @@ void recordReplay(Scene* scene, bool isStart) {
     return;
   }
   if (isStart) {
+    stageOpen = true;
     if (stageIndex == 0) createFirstFile();
     Sprite* ship = scene ? scene->subject : nullptr;
     std::memset(replayPlayerState, 0, replayStateSize);
@@ -202,7 +209,8 @@ void recordReplay(Scene* scene, bool isStart) {
     }
     return;
   }
-  if (!replayFilePath.empty()) storeStage();
+  if (stageOpen && !replayFilePath.empty()) storeStage();
+  stageOpen = false;
   std::memset(replayPlayerState, 0, replayStateSize);
 }
 

@@ -347,6 +347,10 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   ASSERT_GE(b.size(), replayHeaderSize);
   EXPECT_EQ(u32(b, 29 + 20), 169 + u32(b, 1 + 24)) << "stage 1 kept in the file under its old name";
 
+  // A second end of the same stage changes nothing.
+  recordReplay(game, false);
+  EXPECT_EQ(readFile(first), b);
+
   // A replay being watched never writes into the last recorded file.
   replaying = 1;
   stageIndex = 2;
