@@ -4,6 +4,7 @@
 #include "engine/surface.h"
 #include "screens/high_score_scene.h"
 #include "screens/name_entry_scene.h"
+#include "screens/replay_list_scene.h"
 #include "screens/title_scene.h"
 
 namespace screenLinks {
@@ -44,6 +45,8 @@ void connectScreenLinks() {
   using namespace screenLinks;
   titleScreen = [] { return static_cast<Scene*>(TitleScene::instance()); };
   highScoreScreen = [] { return static_cast<Scene*>(HighScoreScene::instance()); };
+  replayListScreen = [] { return static_cast<Scene*>(ReplayScene::instance()); };
+  replayBackScreen = [] { return static_cast<Scene*>(TitleScene::instance()); };
   backgroundFill = [] { return static_cast<Sprite*>(new BackgroundFill); };
   makeScoreRow = [](int16_t x, int16_t y, uint16_t row, uint8_t style) {
     return static_cast<Sprite*>(new ScoreRow(x, y, row, style));
