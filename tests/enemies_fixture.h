@@ -107,18 +107,12 @@ class EnemyTest : public ::testing::Test {
       ++minesLaid;
       return new Sprite(x, y, speed, dir, 0, image);
     };
-    enemy_hooks::newTrail = [](int16_t x, int16_t y, int16_t speed, uint16_t dir, uint16_t image) {
-      return new Sprite(x, y, speed, dir, 0, image);
-    };
-    enemy_hooks::newRadialGlow = [](int16_t x, int16_t y, uint8_t) { return new Sprite(x, y, 0, 0, 0, 0); };
     silence();
   }
   void TearDown() override {
     enemy_hooks::dropItem = nullptr;
     enemy_hooks::addItemScore = nullptr;
     enemy_hooks::newMine = nullptr;
-    enemy_hooks::newTrail = nullptr;
-    enemy_hooks::newRadialGlow = nullptr;
     currentScene = nullptr;
     delete scene;
     delete shipSet;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprites/elevated.h"
+#include "engine/sprites/glows.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/turrets.h"
@@ -170,6 +171,7 @@ TEST_F(Turrets, DeathLeavesAWreckInItsGroupsOwnCoordinates) {
   EXPECT_EQ(crater->growW, -8);
   ASSERT_NE(smoke, nullptr);
   EXPECT_EQ(wreck->imageSet, getImageSet(46));
+  EXPECT_NE(dynamic_cast<RadialGlow*>(glow), nullptr);
   EXPECT_EQ(glow->next, gun);
   for (Sprite* s : {crater, static_cast<Sprite*>(smoke), wreck, glow}) {
     EXPECT_EQ(s->x, 100);

@@ -5,7 +5,5 @@ namespace enemy_hooks {
 void (*dropItem)(int, Sprite*) = nullptr;
 void (*addItemScore)(Sprite*, int) = nullptr;
 Sprite* (*newMine)(int16_t, int16_t, int16_t, uint16_t, uint16_t) = nullptr;
-Sprite* (*newTrail)(int16_t, int16_t, int16_t, uint16_t, uint16_t) = nullptr;
-Sprite* (*newRadialGlow)(int16_t, int16_t, uint8_t) = nullptr;
 
 }  // namespace enemy_hooks

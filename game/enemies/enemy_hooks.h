@@ -1,5 +1,5 @@
 // Seams to objects that other parts of the game own: item drops, the ship's
-// gem pay-out, the mine, and the trail and glow effects. Each pointer is set
+// gem pay-out and the mine. Each pointer is set
 // by its owner at start-up; while one is null the call does nothing (and the
 // makers give null), so enemies run on their own in tests.
 #pragma once
@@ -16,10 +16,6 @@ extern void (*dropItem)(int type, Sprite* from);
 extern void (*addItemScore)(Sprite* ship, int n);
 // A new Mine(x, y, speed, direction, imageSetId), unattached.
 extern Sprite* (*newMine)(int16_t x, int16_t y, int16_t speed, uint16_t direction, uint16_t imageSetId);
-// A new Trail(x, y, speed, direction, no program, imageSetId), unattached.
-extern Sprite* (*newTrail)(int16_t x, int16_t y, int16_t speed, uint16_t direction, uint16_t imageSetId);
-// A new RadialGlow(x, y, rings, no program), unattached.
-extern Sprite* (*newRadialGlow)(int16_t x, int16_t y, uint8_t rings);
 
 }  // namespace enemy_hooks
 

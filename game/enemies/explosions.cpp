@@ -10,6 +10,7 @@
 #include "engine/math_tables.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
+#include "engine/sprites/glows.h"
 #include "engine/surface.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/enemy_hooks.h"
@@ -68,9 +69,8 @@ Sprite* spawnExplosion(int x, int y, int speed, uint16_t direction, uint16_t noR
   for (int i = 0; i < n; ++i, a += step) {
     const int r1 = gameRand();
     const int r2 = gameRand();
-    if (!enemy_hooks::newTrail) continue;
-    if (Sprite* t = enemy_hooks::newTrail(e->x, e->y, static_cast<int16_t>(10 + (r2 & 3)),
-                                          static_cast<uint16_t>(a + (r1 & 15)), 18)) {
+    if (auto* t = new (std::nothrow)
+            Trail(e->x, e->y, static_cast<int16_t>(10 + (r2 & 3)), static_cast<uint16_t>(a + (r1 & 15)), 0, 18)) {
       t->setScript(&trailProgram);
       e->addChildFront(t);
     }

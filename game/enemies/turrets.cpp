@@ -5,6 +5,7 @@
 
 #include "engine/math_tables.h"
 #include "engine/sound.h"
+#include "engine/sprites/glows.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/enemy_hooks.h"
 #include "game/enemies/explosions.h"
@@ -35,11 +36,10 @@ void addTurretWreck(Sprite& turret, int craterGrow) {
   int16_t px, py;
   anchorOffset(turret.parent, px, py);
   const int16_t bx = static_cast<int16_t>(turret.x - px), by = static_cast<int16_t>(turret.y - py);
-  if (enemy_hooks::newRadialGlow)
-    if (Sprite* glow = enemy_hooks::newRadialGlow(bx, by, 48)) {
-      glow->setScript(&wreckGlowProgram);
-      turret.insertAfter(glow);
-    }
+  if (auto* glow = new (std::nothrow) RadialGlow(bx, by, 48, 0)) {
+    glow->setScript(&wreckGlowProgram);
+    turret.insertAfter(glow);
+  }
   if (auto* wreck = new (std::nothrow) Sprite(bx, by, 0, 0, 0, 46)) {
     wreck->setScript(&explosionProgram);
     turret.insertAfter(wreck);
