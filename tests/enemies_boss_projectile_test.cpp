@@ -196,7 +196,9 @@ TEST_F(BossProjectiles, DiagonalCrossMineBurstsAtOneHundredEighty) {
   ASSERT_EQ(childCount(lists[9]), 1);
   EXPECT_EQ(mine->age, 179);
   frame();
-  EXPECT_EQ(dynamic_cast<CrossMine*>(lists[9]->firstChild), nullptr);  // gone; its explosion stays
+  // The mine was alone in its list: it is gone, the explosion it left stays.
+  ASSERT_EQ(childCount(lists[9]), 1);
+  EXPECT_EQ(lists[9]->firstChild->imageSet, getImageSet(46 + explosionFrameCounter));
   int burst = 0;
   for (Sprite* b : shots(10))
     if (b->growW == -3) {
