@@ -94,6 +94,55 @@ TEST_F(AirEnemies, ProgramFortySevenHomesForNinetyFrames) {
   EXPECT_EQ(e->state, AirEnemyState::Flying);
 }
 
+TEST_F(AirEnemies, FlightPrograms) {
+  struct Case {
+    uint16_t program;
+    int frames;
+    uint16_t direction;
+    int16_t speed, grow;
+  } cases[] = {
+      {41, 2, 359, 4, 0},    // -1 every 2 frames, through 0
+      {41, 720, 0, 4, 0},    // 360 steps: a full circle
+      {42, 6, 3, 4, 0},      //
+      {44, 12, 0, 4, 2},     // grown by 2, then a step down after 12 frames
+      {44, 13, 0, 3, 1},
+      {44, 49 + 20, 0, 1, -1},  // four down, then one up 20 frames later
+      {45, 100, 0, 4, 0},    // nothing for 100 frames
+      {45, 104, 355, 4, 0},  // then -5 every 4
+      {45, 100 + 40 + 40, 0, 4, 0},  // ten each way
+      {46, 104, 5, 4, 0},
+  };
+  for (const Case& c : cases) {
+    AirEnemy* e = enemy(120, 100, 10, 0, 4, 0);
+    e->setScriptId(c.program);
+    for (int i = 0; i < c.frames; ++i) {
+      e->x = 120;  // held on screen
+      e->y = 100;
+      frame();
+    }
+    EXPECT_EQ(e->direction, c.direction) << c.program << " after " << c.frames;
+    EXPECT_EQ(e->speed, c.speed) << c.program << " after " << c.frames;
+    EXPECT_EQ(e->growW, c.grow) << c.program << " after " << c.frames;
+    clearList(9);
+  }
+}
+
+TEST_F(AirEnemies, PulsingProgramEndsTheEnemy) {
+  AirEnemy* e = enemy(120, 100, 10, 0, 4, 0);
+  e->setScriptId(44);
+  // Four cycles of 128 frames after the first; the last step up ends it.
+  for (int i = 0; i < 1 + 4 * 128 - 1; ++i) {
+    e->x = 120;
+    e->y = 100;
+    frame();
+  }
+  ASSERT_EQ(childCount(lists[9]), 1);
+  EXPECT_EQ(e->speed, 3);
+  EXPECT_EQ(e->growW, 1);
+  frame();
+  EXPECT_EQ(childCount(lists[9]), 0);
+}
+
 TEST_F(AirEnemies, MineLayerLaysEveryEighthFrameOnlyOverTheScreen) {
   AirEnemy* e = enemy(200, 100, 81, 0, 0);
   frame(16);
