@@ -10,6 +10,7 @@
 #include "engine/surface.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
+#include "game/enemies/enemy_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
 #include "screens/screen_links.h"
@@ -32,9 +33,10 @@ void GameApp::quit() {
 void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
-void GameApp::registerMotionScripts() {}
+void GameApp::registerMotionScripts() { registerEnemyPrograms(); }
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
+  registerEnemyKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
