@@ -25,7 +25,7 @@ constexpr int16_t wideFansWords[] = {111, 1,  100, 1,   0, 1282, 4, 103, 8, 108,
 constexpr int16_t centreWords[] = {111, 1, 100, 1, 0, 1282, 4, 103, 12, 108, 90, 6, 0, 200, 105,
                                    3,   60, 300, 5, 12, 8, 0, 14, 5, 100, 11, 7};
 constexpr int16_t risingWords[] = {5, 30, 6, 0, 24, 5, 5, 4, 1, 13, 2, 14, 1, 8, 0, 5, 1};
-constexpr int16_t entranceWords[] = {18, 0, 5, 320, 18, 4, 101, 90, 3, 8, 6, 0, 8, 5, 10, 4, -1, 8, 0, 11, 22};
+constexpr int16_t entranceWords[] = {18, 0, 5, 320, 18, 4, 101, 90, 3, 8, 6, 0, 8, 5, 10, 4, -1, 8, 0, 13, 22};
 constexpr int16_t jetPathWords[] = {5, 50, 101, 90, 5, 150, 1};
 constexpr int16_t jetGunLeftWords[] = {111, 1, 100, 1, 0, 1282, 4, 108, 0, 5, 150, 6,
                                        0,   5, 103, 6, 106, 104, 1, 8, 0, 16, 11, 9};
