@@ -18,6 +18,7 @@
 #include "game/enemies/enemy_common.h"
 #include "game/game_scene.h"
 #include "screens/stage_result_scene.h"
+#include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
 
 using namespace enemies_test;
@@ -554,6 +555,39 @@ TEST_F(BossTest, FightsRepeatThemselvesFromTheSameSeed) {
   auto first = run();
   pendingScene = nullptr;
   EXPECT_EQ(first, run());
+}
+
+// Each boss drawn with its real pictures over a few hundred frames of its
+// fight; one frame of each is saved for a person to look at.
+TEST_F(BossTest, BossesDrawWithTheirPictures) {
+  difficulty = 2;
+  struct Shot {
+    const char* name;
+    Sprite* (*make)();
+    int list;
+  };
+  const Shot shots[] = {
+      {"stage1-craft", [] { return static_cast<Sprite*>(new Stage1BossB(120, 80, 8)); }, 9},
+      {"stage2-twin-arm", [] { return static_cast<Sprite*>(new TwinArmBoss(120, 120)); }, 2},
+      {"stage3-mid-boss", [] { return static_cast<Sprite*>(new Stage3MidBoss(64)); }, 9},
+      {"stage3-boss", [] { return static_cast<Sprite*>(new Stage3Boss(120, 200, 0, 67)); }, 3},
+  };
+  for (const Shot& s : shots) {
+    Sprite* b = s.make();
+    place(b, s.list);
+    if (auto* craft = dynamic_cast<Stage1BossB*>(b)) craft->script = nullptr;
+    for (int f = 0; f < 300; ++f) {
+      frame();
+      if (f % 10 == 0) {
+        screen.fill(0x2104);
+        scene->draw();
+      }
+    }
+    auto path = testing_support::outputDir() / (std::string("bosses-") + s.name + ".png");
+    EXPECT_TRUE(platform::headless::savePng(path, screen.pixels, screen.width, screen.height));
+    removeBoss(b);
+    for (int n : {2, 4, 9, 10, 11}) clearList(n);
+  }
 }
 
 TEST_F(BossTest, KindsAndProgramsAreRegistered) {
