@@ -2,6 +2,7 @@
 // strips, on a small game-like scene with the real pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -116,7 +117,8 @@ Parts partsOf(Sprite* root) {
 
 std::string describe(const Parts& p) {
   char b[200];
-  snprintf(b, sizeof b, "walls %d caps %d roofs %d storeys %d guns %d lasers %d roofGuns %d octagons %d boss %d/%d carriers %d",
+  snprintf(b, sizeof b,
+           "walls %d caps %d roofs %d storeys %d guns %d lasers %d roofGuns %d octagons %d boss %d/%d carriers %d",
            p.walls, p.caps, p.roofs, p.storeys, p.guns, p.lasers, p.roofGuns, p.octagons, p.boss1, p.boss6,
            p.carriers);
   return b;
@@ -735,6 +737,18 @@ TEST_F(Structures, PicturesOfBuiltStructures) {
   clearScreen(0x2104);
   scene->draw();
   platform::headless::savePng(testing_support::outputDir() / "structures_scenery.png", screen.pixels, 240, 320);
+
+  // The bridge slowed down with its first towers, over a blended strip.
+  clearList(2);
+  clearList(3);
+  renderTarget = nullptr;  // the towers' first shots stay off the picture
+  place(spawnObject(31, 0, 0, 0, 0, 160, 0, 6), 2);
+  place(spawnObject(16, 350, -120, 0, 0, 0, 0, 0), 7);  // it slides in from the right
+  frame(260);
+  renderTarget = &screen;
+  clearScreen(0x2104);
+  scene->draw();
+  platform::headless::savePng(testing_support::outputDir() / "structures_bridge.png", screen.pixels, 240, 320);
 }
 
 TEST_F(Structures, SameSeedSameRun) {
