@@ -11,6 +11,7 @@
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/enemies/enemy_kinds.h"
+#include "game/structures/structure_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
 #include "screens/screen_links.h"
@@ -37,6 +38,7 @@ void GameApp::registerMotionScripts() { registerEnemyPrograms(); }
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
   registerEnemyKinds();
+  registerStructureKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
