@@ -16,7 +16,10 @@
 #include "game/bosses/stage2_boss.h"
 #include "game/bosses/stage3_bosses.h"
 #include "game/enemies/enemy_common.h"
+#include "game/enemies/aircraft.h"
+#include "game/enemies/more_kinds.h"
 #include "game/game_scene.h"
+#include "game/structures/structure_hooks.h"
 #include "screens/stage_result_scene.h"
 #include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
@@ -323,10 +326,14 @@ TEST_F(BossTest, EntranceEndsAndGunsStart) {
   EXPECT_EQ(b->lowRight->script, &stage1_programs::gunBurst);
 }
 
+int jetCount(const Sprite* b) {
+  int n = 0;
+  for (Sprite* c : children(b)) n += dynamic_cast<JetFighter*>(c) != nullptr;
+  return n;
+}
+
 TEST_F(BossTest, JetsFlyOneWayAndFireTheOther) {
-  registerObjectKind(23, [](int x, int y, int speed, uint16_t dir, uint16_t s, uint16_t i, uint16_t) {
-    return new Sprite(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(speed), dir, s, i);
-  });
+  registerMoreEnemyKinds();  // the real JetFighter
   auto* b = place(new Stage1BossB(120, 80, 8), 9);
   b->script = nullptr;
   b->phase = 3;
@@ -340,7 +347,7 @@ TEST_F(BossTest, JetsFlyOneWayAndFireTheOther) {
     EXPECT_EQ(jet->hitPoints, 8);
     EXPECT_EQ(jet->firstChild->script, t == 1 ? &stage1_programs::jetGunLeft : &stage1_programs::jetGunRight);
   }
-  registerObjectKind(23, nullptr);
+  EXPECT_EQ(jetCount(b), 2);
 }
 
 // ---- stage 2 ------------------------------------------------------------------
@@ -599,6 +606,11 @@ TEST_F(BossTest, KindsAndProgramsAreRegistered) {
   for (uint16_t id : {19, 20, 31, 32, 33, 34, 35, 55}) EXPECT_NE(getMotionScript(id), nullptr) << id;
   EXPECT_EQ(getMotionScript(55)->length, 21u);
   EXPECT_EQ(getMotionScript(19)->length, 57u);
+  Sprite* a = makeStage1BossA(0, 0);
+  ASSERT_NE(dynamic_cast<Stage1BossA*>(a), nullptr);
+  EXPECT_EQ(a->imageSet, getImageSet(32));
+  EXPECT_EQ(a->hitPoints, 1000);
+  delete a;
 }
 
 }  // namespace
