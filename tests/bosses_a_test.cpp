@@ -42,6 +42,7 @@ class BossTest : public EnemyTest {
     }
   }
   void SetUp() override {
+    savedDifficulty = difficulty;
     EnemyTest::SetUp();
     pulses.clear();
     boss::vibrateHook = [](uint16_t n, uint16_t on, uint16_t off) { pulses.push_back({n, on, off}); };
@@ -53,7 +54,10 @@ class BossTest : public EnemyTest {
     GameScene::instance()->tint = nullptr;
     delete tint;
     pendingScene = nullptr;
+    boss::vibrateHook = savedVibrate;
     EnemyTest::TearDown();
+    difficulty = savedDifficulty;
+    scoreCounter = chainGauge = 0;
   }
   Sprite* bullet(int list, int layer, int16_t x, int16_t y) {
     auto* b = new Sprite(x, y, 0, 0, 0, 0);
@@ -73,6 +77,8 @@ class BossTest : public EnemyTest {
     delete b;
   }
   ScreenTint* tint = nullptr;
+  uint8_t savedDifficulty = 0;
+  void (*savedVibrate)(uint16_t, uint16_t, uint16_t) = boss::vibrateHook;
 };
 
 bool isGem(const Sprite* s) { return dynamic_cast<const ScoreGem*>(s) != nullptr; }
