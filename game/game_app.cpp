@@ -11,6 +11,8 @@
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/enemies/enemy_kinds.h"
+#include "game/enemies/more_kinds.h"
+#include "game/structures/structure_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
 #include "screens/screen_links.h"
@@ -33,10 +35,15 @@ void GameApp::quit() {
 void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
-void GameApp::registerMotionScripts() { registerEnemyPrograms(); }
+void GameApp::registerMotionScripts() {
+  registerEnemyPrograms();
+  registerMoreEnemyPrograms();
+}
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
   registerEnemyKinds();
+  registerStructureKinds();
+  registerMoreEnemyKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
