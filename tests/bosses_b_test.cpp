@@ -9,11 +9,15 @@
 #include "engine/registry.h"
 #include "engine/sprites/gauge.h"
 #include "engine/sprites/text_sprite.h"
+#include "game/bosses/boss_common.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/bosses/stage4_battleship.h"
 #include "game/bosses/stage5_boss.h"
 #include "game/bosses/stage6_boss.h"
 #include "game/enemies/boss_projectiles.h"
+#include "game/enemies/more_kinds.h"
+#include "game/enemies/rockets.h"
+#include "game/structures/structure_hooks.h"
 #include "game/game_state.h"
 #include "tests/enemies_fixture.h"
 
@@ -26,7 +30,7 @@ struct MadeItem {
   int16_t x, y;
 };
 std::vector<MadeItem> items;
-int rocketsMade = 0;
+std::vector<int> pulses;
 
 template <class T>
 std::vector<T*> childrenOf(const Sprite* s) {
@@ -40,6 +44,7 @@ class BossesB : public EnemyTest {
  protected:
   static void SetUpTestSuite() {
     EnemyTest::SetUpTestSuite();
+    registerMoreEnemyKinds();
     registerBossKindsB();
     registerBossProgramsB();
   }
@@ -47,24 +52,23 @@ class BossesB : public EnemyTest {
     EnemyTest::SetUp();
     renderTarget = nullptr;  // bullets never leave by the screen's edge
     items.clear();
-    rocketsMade = 0;
+    pulses.clear();
+    savedVibrate = boss::vibrateHook;
+    boss::vibrateHook = [](uint16_t n, uint16_t, uint16_t) { pulses.push_back(n); };
+    savedDifficulty = difficulty;
     boss_b_hooks::newItem = [](int16_t x, int16_t y, uint16_t, int type) {
       items.push_back({type, x, y});
       return new Sprite(x, y, 0, 270, 0, 0);
     };
-    // A rocket stands in for kind 39 with image set 73.
-    registerObjectKind(39, [](int x, int y, int, uint16_t, uint16_t, uint16_t image, uint16_t) {
-      ++rocketsMade;
-      return new Sprite(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 270, 0, image);
-    });
     pendingScene = nullptr;
     serpentCount = 0;
     serpentDeathTime = 0;
   }
   void TearDown() override {
     boss_b_hooks::newItem = nullptr;
-    boss_b_hooks::newItemCarrier = nullptr;
-    registerObjectKind(39, nullptr);
+    structure_hooks::newItemCarrier = nullptr;
+    boss::vibrateHook = savedVibrate;
+    difficulty = savedDifficulty;
     pendingScene = nullptr;
     EnemyTest::TearDown();
   }
@@ -84,12 +88,16 @@ class BossesB : public EnemyTest {
     return n;
   }
   int gems() { return static_cast<int>(childrenOf<ScoreGem>(lists[11]).size()); }
+  int rockets(const Sprite* s) { return static_cast<int>(childrenOf<Rocket>(s).size()); }
+
+  void (*savedVibrate)(uint16_t, uint16_t, uint16_t) = nullptr;
+  uint8_t savedDifficulty = 1;
 };
 
 // ---- the battleship ----------------------------------------------------------------------
 
 TEST_F(BossesB, BattleshipPartsAndTheirStrengthByDifficulty) {
-  boss_b_hooks::newItemCarrier = [](int16_t x, int16_t y, int type, uint16_t hp) {
+  structure_hooks::newItemCarrier = [](int16_t x, int16_t y, uint16_t type, uint16_t hp) {
     auto* s = new Sprite(x, y, 0, 0, 0, 0);
     s->word1 = static_cast<int16_t>(type);
     s->hitPoints = hp;
@@ -194,6 +202,7 @@ TEST_F(BossesB, CoreWaitsForTheFourCannonsThenSinksTheShipAndReleasesTheSecondFo
   EXPECT_EQ(ship->script, &battleship_programs::sinking);
   EXPECT_EQ(scoreCounter, 50);
   EXPECT_EQ(childrenOf<TextSprite>(lists[11]).size(), 1u);  // the warning banner
+  EXPECT_EQ(pulses, std::vector<int>{3});
 
   int released = 0;
   bool removed = false;
@@ -216,20 +225,23 @@ TEST_F(BossesB, RocketRowsRiseWhileTheShipIsLow) {
   ship->setScript(nullptr);
   scene->time = 1023;  // the next frame is a multiple of 32
   frame();
-  EXPECT_EQ(rocketsMade, 13);
-  std::vector<int> xs;
-  for (Sprite* c : children(ship))
-    if (c->y == 340) xs.push_back(c->x);
-  ASSERT_EQ(xs.size(), 13u);
-  EXPECT_EQ(xs.front(), 120 + 40 * 12 - 240);  // the last made is the first child
-  EXPECT_EQ(xs.back(), 120 - 240);
+  auto row = childrenOf<Rocket>(ship);
+  ASSERT_EQ(row.size(), 13u);
+  EXPECT_EQ(row.front()->x, 120 + 40 * 12 - 240);  // the last made is the first child
+  EXPECT_EQ(row.back()->x, 120 - 240);
+  for (Rocket* r : row) {
+    EXPECT_EQ(r->direction, 270);
+    EXPECT_EQ(r->imageSet, getImageSet(73));
+  }
   frame(31);
-  EXPECT_EQ(rocketsMade, 13);
+  const int before = rockets(ship);
+  EXPECT_LE(before, 13);
   frame();
-  EXPECT_EQ(rocketsMade, 26);
+  EXPECT_EQ(rockets(ship), before + 13);
   ship->y = 500;
+  const int later = rockets(ship);
   frame(32);
-  EXPECT_EQ(rocketsMade, 26);
+  EXPECT_LE(rockets(ship), later);
 }
 
 TEST_F(BossesB, CannonTurnsOneDegreeTowardTheShipAndHoldsWhenItIsBehind) {
@@ -289,6 +301,7 @@ TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
   EXPECT_EQ(boss->phase, 1);
   EXPECT_EQ(boss->hitPoints, 1600);
   EXPECT_EQ(scoreCounter, 20);
+  EXPECT_EQ(pulses, std::vector<int>{1});
   EXPECT_EQ(gems(), bullets);
   EXPECT_EQ(boss->script, &battleship_programs::secondFormSway);
   for (int want : {2, 3}) {
@@ -316,6 +329,7 @@ TEST_F(BossesB, Stage4DefeatClearsOnThe169thUpdateOnce) {
     ++updates;
   }
   EXPECT_EQ(updates, 169);
+  EXPECT_EQ(pulses, std::vector<int>{5});  // into the defeat
   EXPECT_EQ(boss->phase, 5);
   EXPECT_EQ(boss->collisionLayer, CollisionLayer::Inert);
   EXPECT_GE(boss->x, startX + 16);  // the defeat shake drifts right (18 pixels give or take the step rounding)

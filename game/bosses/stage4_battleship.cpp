@@ -10,8 +10,9 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/gauge.h"
 #include "engine/surface.h"
-#include "engine/vibration.h"
+#include "game/bosses/boss_common.h"
 #include "game/bosses/boss_kinds_b.h"
+#include "game/structures/structure_hooks.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
@@ -94,8 +95,7 @@ Battleship::Battleship(int16_t x_, int16_t y_, int16_t speed_, uint16_t directio
   addPart(*this, new (std::nothrow) BattleshipCannon(static_cast<int16_t>(x - 65), static_cast<int16_t>(y - 97), 0));
   addPart(*this, new (std::nothrow) BattleshipCannon(static_cast<int16_t>(x + 65), static_cast<int16_t>(y - 97), 0));
   addPart(*this, new (std::nothrow) BattleshipCore(x, static_cast<int16_t>(y - 47)));
-  if (boss_b_hooks::newItemCarrier)
-    addPart(*this, boss_b_hooks::newItemCarrier(static_cast<int16_t>(x + 220), static_cast<int16_t>(y - 60), 5, 20));
+  addPart(*this, makeItemCarrier(static_cast<int16_t>(x + 220), static_cast<int16_t>(y - 60), 5, 20));
   collisionLayer = CollisionLayer::Inert;
   hitPoints = 4;
 }
@@ -107,7 +107,7 @@ bool Battleship::update() {
     state = SpriteState::Remove;
   } else if (top > 149 && state == sinking) {
     if (auto* second = new (std::nothrow) Stage4BossB) {
-      if (Sprite* own = parent ? parent : boss_b::list(DisplayList::BigCraft))
+      if (Sprite* own = parent ? parent : boss::list(DisplayList::BigCraft))
         own->addChild(second, 0);
       else
         delete second;
@@ -294,14 +294,12 @@ void BattleshipCore::onEvent(Sprite*, int) {
     parent->setScript(&battleship_programs::sinking);
     parent->state = Battleship::sinking;
   }
-  vibrate(3, 250, 20);
+  if (boss::vibrateHook) boss::vibrateHook(3, 250, 20);
   scoreCounter = static_cast<uint16_t>(scoreCounter + 50);
-  boss_b::addWarningBanner();
+  boss::addWarningBanner();
 }
 
 // ---- the second form -----------------------------------------------------------------------
-
-const uint16_t Stage4BossB::phaseThresholds[5] = {400, 750, 1200, 1600, 2000};
 
 Stage4BossB::Stage4BossB() : Sprite(120, 320, 12, 270, 0, 78) {
   setScript(&battleship_programs::secondFormEntrance);
@@ -310,25 +308,16 @@ Stage4BossB::Stage4BossB() : Sprite(120, 320, 12, 270, 0, 78) {
   hitPoints = 2000;
   for (uint16_t h : {0, 120, 240})
     if (auto* s = new (std::nothrow) BossSatellite(h)) addChildFront(s);
-  gauge = boss_b::addGauge(phaseThresholds, this);
+  gauge = boss::addGauge(boss::stage4BossBThresholds, 5, this);
 }
 
-void Stage4BossB::changePhase() {
-  boss_b::flashScreen();
-  const int16_t px = static_cast<int16_t>(x + (gameRand() & 63) - 32);
-  const int16_t py = static_cast<int16_t>(y + (gameRand() & 63) - 32);
-  boss_b::phaseSmokeAndExplosion(*this, px, py);
-  boss_b::cancelBullets(DisplayList::AirShots);
-  boss_b::quake(*this);
-  boss_b::phaseVibration(phase);
-  scoreCounter = static_cast<uint16_t>(scoreCounter + 20);
-}
+void Stage4BossB::changePhase() { boss::changePhase(*this, boss::stage4BossBRecipe, phase); }
 
 bool Stage4BossB::update() {
   counter = static_cast<uint16_t>(counter + 1);
   const uint16_t c = counter;
   const int d = c & 63;
-  if (boss_b::phasePassed(phase, hitPoints, phaseThresholds)) {
+  if (boss::passThreshold(phase, hitPoints, boss::stage4BossBThresholds)) {
     changePhase();
     switch (phase) {
       case 1:
@@ -418,8 +407,7 @@ bool Stage4BossB::update() {
       }
       break;
     case 4:
-      boss_b::defeatExplosions(*this, c, 10, boss_b::list(DisplayList::GroundShots));
-      if (boss_b::defeatOver(*this, 150, 320)) boss_b::clearStage(phase, 180);
+      boss::runDefeat(*this, phase, boss::stage4BossBRecipe, c);
       break;
     default:
       break;

@@ -61,8 +61,6 @@ class Stage4BossB : public Sprite {
   uint16_t counter = 0;
   uint16_t phase = 0;
   SegmentGauge* gauge = nullptr;
-
-  static const uint16_t phaseThresholds[5];
 };
 
 // Orbits its boss; never hit, never moved by a program.

@@ -5,6 +5,7 @@
 
 #include "engine/math_tables.h"
 #include "engine/scene.h"
+#include "game/bosses/boss_common.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
@@ -93,7 +94,7 @@ bool Stage5BossA::update() {
     } else {
       collisionLayer = CollisionLayer::Inert;
       speed = 0;
-      if (Sprite* effects = boss_b::list(DisplayList::Effects)) {
+      if (Sprite* effects = boss::list(DisplayList::Effects)) {
         if (auto* blast = new (std::nothrow) BigExplosion(x, static_cast<int16_t>(y + 5))) effects->addChild(blast, 1);
       }
     }
@@ -103,7 +104,7 @@ bool Stage5BossA::update() {
     growH = static_cast<int16_t>(growH - 2);
     if (growW < -80) {
       state = SpriteState::Remove;
-      if (Sprite* own = boss_b::list(7)) {
+      if (Sprite* own = boss::list(7)) {
         if (auto* second = new (std::nothrow) Stage5BossB(120, -112)) own->addChild(second, 0);
       }
       dropBossItem(x, y, 1);
@@ -114,29 +115,20 @@ bool Stage5BossA::update() {
 
 // ---- second form ---------------------------------------------------------------------------
 
-const uint16_t Stage5BossB::phaseThresholds[5] = {100, 600, 1300, 2000, 2500};
-
 Stage5BossB::Stage5BossB(int16_t x_, int16_t y_) : Sprite(x_, y_, 0, 90, 0, 87) {
   growW = 150;
   growH = 75;
   hitPoints = 2500;
   setScript(&stage5_programs::secondFormEntrance);
-  boss_b::addWarningBanner();
-  gauge = boss_b::addGauge(phaseThresholds, this);
+  boss::addWarningBanner();
+  gauge = boss::addGauge(boss::stage5BossBThresholds, 5, this);
 }
 
-void Stage5BossB::changePhase() {
-  boss_b::flashScreen();
-  boss_b::cancelBullets(DisplayList::AirShots);
-  boss_b::phaseExplosion(*this, x, y);
-  boss_b::quake(*this);
-  boss_b::phaseVibration(phase);
-  scoreCounter = static_cast<uint16_t>(scoreCounter + 12);
-}
+void Stage5BossB::changePhase() { boss::changePhase(*this, boss::stage5BossBRecipe, phase); }
 
 bool Stage5BossB::update() {
   if (collisionLayer != CollisionLayer::Air) return Sprite::update();
-  if (boss_b::phasePassed(phase, hitPoints, phaseThresholds)) {
+  if (boss::passThreshold(phase, hitPoints, boss::stage5BossBThresholds)) {
     spinAngle = 0;
     changePhase();
   }
@@ -270,8 +262,7 @@ bool Stage5BossB::update() {
       break;
     }
     case 4:
-      boss_b::defeatExplosions(*this, c, 10, this);
-      if (boss_b::defeatOver(*this, 100, 320)) boss_b::clearStage(phase, 200);
+      boss::runDefeat(*this, phase, boss::stage5BossBRecipe, c);
       break;
     default:
       break;

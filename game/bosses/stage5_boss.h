@@ -26,8 +26,6 @@ class Stage5BossB : public Sprite {
   uint16_t phase = 0;
   uint16_t aimLeft = 90, aimRight = 90;
   SegmentGauge* gauge = nullptr;
-
-  static const uint16_t phaseThresholds[5];
 };
 
 extern const int16_t stage5GunX[7];

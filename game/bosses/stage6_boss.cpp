@@ -12,7 +12,7 @@
 #include "engine/sprites/gauge.h"
 #include "engine/sprites/glows.h"
 #include "engine/surface.h"
-#include "game/bosses/boss_kinds_b.h"
+#include "game/bosses/boss_common.h"
 #include "game/enemies/boss_projectiles.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
@@ -61,7 +61,7 @@ bool Stage6BossA::update() {
   const uint16_t c = counter;
   constexpr int L = DisplayList::GroundShots;
   if (y > 51 && collisionLayer != CollisionLayer::Inert) {
-    if (Sprite* ground = boss_b::list(DisplayList::GroundMap)) {
+    if (Sprite* ground = boss::list(DisplayList::GroundMap)) {
       ground->setScript(nullptr);
       ground->speed = 0;
     }
@@ -98,21 +98,18 @@ bool Stage6BossA::update() {
     }
   } else {
     if (collisionLayer != CollisionLayer::Inert) {
-      boss_b::cancelBullets(L);
+      boss::cancelBullets(L);
       if (auto* rays = new (std::nothrow) RayBurst(0, 0, 80)) insertBefore(rays);
-      boss_b::flashScreen();
-      boss_b::handOver(new (std::nothrow) Stage6BossB, 1);
+      boss::flashScreen();
+      boss::handOver(new (std::nothrow) Stage6BossB, 1);
     }
     collisionLayer = CollisionLayer::Inert;
-    if (y < 400) boss_b::sinkingExplosions(*this, c, 22, boss_b::list(L));
+    if (y < 400) boss::throwDefeatExplosions(*this, c, 22, boss::list(L));
   }
   return Sprite::update();
 }
 
 // ---- second form ---------------------------------------------------------------------------
-
-const uint16_t Stage6BossB::phaseThresholds[5] = {40, 600, 1200, 1600, 2000};
-const uint16_t Stage6BossB::thirdLifeThresholds[3] = {1200, 1600, 2000};
 
 Stage6BossB::Stage6BossB() : Sprite(120, 100, 0, 270, 0, 91) {
   hitPoints = 2000;
@@ -122,18 +119,13 @@ Stage6BossB::Stage6BossB() : Sprite(120, 100, 0, 270, 0, 91) {
   serpentDeathTime = 0;
   lastMineTime = sceneTime();
   setScript(&stage6_programs::secondFormEntrance);
-  gauge = boss_b::addGauge(phaseThresholds, this);
+  gauge = boss::addGauge(boss::stage6BossBThresholds, 5, this);
   playSound(26, 0);
 }
 
 void Stage6BossB::changePhase() {
   if (life < 2 || phase < 2) playSound(26, 0);
-  boss_b::flashScreen();
-  boss_b::cancelBullets(DisplayList::AirShots);
-  boss_b::phaseExplosion(*this, x, y);
-  boss_b::quake(*this);
-  boss_b::phaseVibration(phase);
-  scoreCounter = static_cast<uint16_t>(scoreCounter + 12);
+  boss::changePhase(*this, boss::stage6BossBRecipe, phase);
 }
 
 bool Stage6BossB::update() {
@@ -147,10 +139,10 @@ bool Stage6BossB::update() {
     hitPoints = 2000;
     life = static_cast<uint16_t>(life + 1);
     counter = 0;
-    if (life == 2 && gauge) gauge->setThresholds(thirdLifeThresholds, 3);
+    if (life == 2 && gauge) gauge->setThresholds(boss::stage6BossBThirdLife, 3);
   }
   if (!(life == 2 && phase >= 2)) {
-    if (boss_b::phasePassed(phase, hitPoints, phaseThresholds)) {
+    if (boss::passThreshold(phase, hitPoints, boss::stage6BossBThresholds)) {
       counter = 0;
       spinAngle = 0;
       changePhase();
@@ -334,8 +326,8 @@ bool Stage6BossB::update() {
         break;
       }
       case 2:
-        boss_b::defeatExplosions(*this, r, 10, boss_b::list(DisplayList::AirShots));
-        if (boss_b::defeatOver(*this, 150, 320)) boss_b::clearStage(phase, 320);
+        boss::throwDefeatExplosions(*this, r, boss::stage6BossBRecipe.side, boss::list(DisplayList::AirShots));
+        if (boss::defeatOver(*this, boss::stage6BossBRecipe)) boss::clearStage(phase, boss::stage6BossBRecipe.bonus);
         break;
       default:
         break;

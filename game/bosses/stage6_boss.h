@@ -29,9 +29,6 @@ class Stage6BossB : public Sprite {
   uint16_t life = 0;
   int16_t targetX = 120, targetY = 160;
   SegmentGauge* gauge = nullptr;
-
-  static const uint16_t phaseThresholds[5];
-  static const uint16_t thirdLifeThresholds[3];
 };
 
 // What the stage 6 tower puts on its top storey.
