@@ -306,12 +306,18 @@ TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
   EXPECT_EQ(boss->script, &battleship_programs::secondFormSway);
   for (int want : {2, 3}) {
     boss->damage = 2000;
-    frame(2);
+    frame();
+    const int16_t atChangeX = boss->x, atChangeY = boss->y;
+    frame();
     EXPECT_EQ(boss->phase, want);
+    frame(30);  // the shake replaced the sway and ends where it began, stopped
+    EXPECT_NEAR(boss->x, atChangeX, 1);
+    EXPECT_EQ(boss->y, atChangeY);
+    EXPECT_EQ(boss->speed, 0);
   }
   EXPECT_EQ(boss->hitPoints, 750);
-  frame(40);  // the phase 3 shake ends where it began, stopped
-  EXPECT_EQ(boss->speed, 0);
+  EXPECT_EQ(pulses, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(scoreCounter, 60);
   (void)restX;
   (void)restY;
 }
@@ -479,6 +485,8 @@ TEST_F(BossesB, Stage6FirstFormStopsTheGroundOnlyBelow51AndHandsOverOnce) {
   EXPECT_EQ(childrenOf<Stage6BossB>(lists[9]).size(), 1u);
   EXPECT_EQ(childrenOf<TextSprite>(lists[11]).size(), 1u);
   EXPECT_EQ(gems(), 1);
+  EXPECT_EQ(ground->script, &boss::scrollerSlideScript);
+  EXPECT_EQ(pulses, std::vector<int>{16});
   frame(20);
   EXPECT_EQ(childrenOf<Stage6BossB>(lists[9]).size(), 1u);
   EXPECT_GT(childCount(lists[4]), 0);  // the sinking explosions
