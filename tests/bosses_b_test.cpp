@@ -18,6 +18,7 @@
 #include "game/enemies/more_kinds.h"
 #include "game/enemies/rockets.h"
 #include "game/structures/structure_hooks.h"
+#include "platform/headless/headless.h"
 #include "game/game_state.h"
 #include "tests/enemies_fixture.h"
 
@@ -624,6 +625,61 @@ TEST_F(Stage6Second, SameSeedSameFight) {
   };
   const uint32_t first = fight();
   EXPECT_EQ(first, fight());
+}
+
+// Each boss drawn with its real pictures after a few hundred frames of its
+// fight; one frame of each is saved for a person to look at.
+TEST_F(BossesB, BossesDrawWithTheirPictures) {
+  renderTarget = &screen;
+  struct Shot {
+    const char* name;
+    Sprite* (*make)();
+    int list;
+  };
+  const Shot shots[] = {
+      {"stage4-battleship", [] { return static_cast<Sprite*>(new Battleship(120, 200, 0, 90, 72)); }, 9},
+      {"stage4-second-form", [] { return static_cast<Sprite*>(new Stage4BossB); }, 9},
+      {"stage5-first-form", [] { return static_cast<Sprite*>(new Stage5BossA(85)); }, 5},
+      {"stage5-second-form", [] { return static_cast<Sprite*>(new Stage5BossB(120, -112)); }, 7},
+      {"stage6-second-form", [] { return static_cast<Sprite*>(new Stage6BossB); }, 9},
+  };
+  for (const Shot& s : shots) {
+    Sprite* b = place(s.make(), s.list);
+    if (auto* ship = dynamic_cast<Battleship*>(b)) ship->setScript(nullptr);
+    int drawn = 0;
+    for (int f = 0; f < 420; ++f) {
+      frame();
+      if (f % 10 == 0 || f == 419) {
+        screen.fill(0x2104);
+        scene->draw();
+      }
+    }
+    for (int i = 0; i < 240 * 320; ++i) drawn += screen.pixels[i] != 0x2104;
+    EXPECT_GT(drawn, 240 * 320 / 50) << s.name;
+    auto path = testing_support::outputDir() / (std::string("bosses-") + s.name + ".png");
+    EXPECT_TRUE(platform::headless::savePng(path, screen.pixels, screen.width, screen.height));
+    while (Sprite* c = lists[11]->firstChild) delete c;  // the gauge watches the boss
+    for (int n : {4, 5, 7, 9, 10}) clearList(n);
+  }
+  renderTarget = nullptr;
+}
+
+TEST_F(BossesB, HullIsDrawnTwiceMirrored) {
+  renderTarget = &screen;
+  auto* ship = place(new Battleship(120, 160, 0, 90, 72), 9);
+  while (Sprite* c = ship->firstChild) delete c;  // the hull alone
+  screen.fill(0);
+  ship->draw();
+  int differ = 0, shown = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const uint16_t left = screen.pixels[y * 240 + 119 - x], right = screen.pixels[y * 240 + 120 + x];
+      shown += left != 0;
+      differ += left != right;
+    }
+  EXPECT_GT(shown, 1000);
+  EXPECT_EQ(differ, 0);
+  renderTarget = nullptr;
 }
 
 }  // namespace
