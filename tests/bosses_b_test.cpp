@@ -682,4 +682,46 @@ TEST_F(BossesB, HullIsDrawnTwiceMirrored) {
   renderTarget = nullptr;
 }
 
+// The whole stage 4 fight from the battleship's arrival to the stage clear,
+// twice from the same seed: the same frames, the same bullets, the same end.
+TEST_F(BossesB, Stage4FightFromSpawnToClearRepeatsItself) {
+  auto fight = [&] {
+    seedGameRand(2210);
+    scene->time = 1000;
+    scoreCounter = 0;
+    pendingScene = nullptr;
+    place(spawnObject(46, 120, -331, 2, 90, 0, 72, 0), 9);
+    uint32_t hash = 0;
+    int f = 0;
+    for (; f < 6000 && !pendingScene; ++f) {
+      if (f % 40 == 0) {
+        // Shoot whatever part on the screen can be hit: cannons, then the core, then the second form.
+        for (Sprite* s : children(lists[9])) {
+          if (auto* ship = dynamic_cast<Battleship*>(s)) {
+            for (Sprite* part : children(ship))
+              if (part->collisionLayer == CollisionLayer::Ground && part->y >= 0 && part->y < 320 &&
+                  (dynamic_cast<BattleshipCannon*>(part) || dynamic_cast<BattleshipCore*>(part))) {
+                part->damage = 100;
+                break;
+              }
+          } else if (s->collisionLayer == CollisionLayer::Air) {
+            s->damage = 250;
+          }
+        }
+      }
+      frame();
+      for (Sprite* s : children(lists[10])) hash = hash * 31 + static_cast<uint16_t>(s->x * 7 + s->y + s->direction);
+      for (Sprite* s : children(lists[9])) hash = hash * 31 + static_cast<uint16_t>(s->x + s->y * 3 + s->hitPoints);
+    }
+    EXPECT_NE(pendingScene, nullptr);
+    const uint32_t result = hash * 31 + scoreCounter + static_cast<uint32_t>(f);
+    while (Sprite* c = lists[11]->firstChild) delete c;
+    for (int n : {4, 9, 10}) clearList(n);
+    return result;
+  };
+  const uint32_t first = fight();
+  EXPECT_EQ(scoreCounter, 50 + 4 * 20 + 180);
+  EXPECT_EQ(first, fight());
+}
+
 }  // namespace
