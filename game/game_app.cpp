@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/surface.h"
+#include "game/bosses/boss_kinds_a.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/enemies/enemy_kinds.h"
@@ -38,12 +39,14 @@ void GameApp::onReadyLate() {}
 void GameApp::registerMotionScripts() {
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
+  registerBossProgramsA();
 }
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
   registerEnemyKinds();
   registerStructureKinds();
   registerMoreEnemyKinds();
+  registerBossKindsA();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
