@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/blitter.h"
+#include "engine/image_set.h"
+#include "engine/registry.h"
 #include "engine/sprites/bullet.h"
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/glows.h"
@@ -51,6 +53,11 @@ class Heavy : public EnemyTest {
   }
   static void TearDownTestSuite() {
     for (int i = 0; i < 3; ++i) registerMotionScript(static_cast<uint16_t>(28 + i), saved[i]);
+    // The loaded pictures, so that the leak check sees only what the game leaks.
+    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+      delete getImageSet(id);
+      registerImageSet(id, nullptr);
+    }
   }
   void SetUp() override {
     EnemyTest::SetUp();
