@@ -20,6 +20,7 @@
 #include "game/enemies/heavy_ships.h"
 #include "game/enemies/projectiles.h"
 #include "game/enemies/turrets.h"
+#include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
 
 using namespace enemies_test;
@@ -799,4 +800,31 @@ TEST_F(Heavy, GlowTankGlowsEveryFourFramesAndFiresAPairEveryThirtyTwo) {
   EXPECT_EQ(scoreCounter, 5);
   EXPECT_EQ(chainGauge, 10);
   EXPECT_TRUE(drops.empty());
+}
+
+// ---- pictures ----------------------------------------------------------------------------
+
+TEST_F(Heavy, Pictures) {
+  renderTarget = &screen;
+  scene->time = 3000;
+  spawn<GroundFortress>(4, 38, 40, 240, 0, 270, 0, 59, 1);
+  spawn<GlowTank>(4, 36, 200, 250, 0, 180, 0, 57, 0);
+  spawn<TurretCarrier>(2, 24, 200, 180, 0, 90, 0, 21, 2);
+  spawn<Gunship>(9, 45, 150, 110, 0, 90, 9, 68, 0);
+  spawn<LaserCarrier>(10, 52, 60, 60, 0, 0, 0, 81, 0);
+  auto* w = place(new Warship, 9);
+  w->setScript(nullptr);
+  w->speed = 0;
+  w->y = 60;
+  w->x = 170;
+  for (int shot = 0; shot < 3; ++shot) {
+    frame(shot == 0 ? 130 : 12);
+    screen.fill(0x1082);
+    scene->draw();
+    int lit = 0;
+    for (int i = 0; i < 240 * 320; ++i) lit += screen.pixels[i] != 0x1082;
+    EXPECT_GT(lit, 240 * 320 / 20);
+    auto path = testing_support::outputDir() / ("heavy-" + std::to_string(shot) + ".png");
+    ASSERT_TRUE(platform::headless::savePng(path, screen.pixels, screen.width, screen.height));
+  }
 }
