@@ -11,6 +11,7 @@
 #include "game/bosses/boss_kinds_a.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
+#include "game/content/programs.h"
 #include "game/enemies/enemy_kinds.h"
 #include "game/enemies/heavy_kinds.h"
 #include "game/enemies/more_kinds.h"
@@ -38,6 +39,7 @@ void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {
+  registerCommonPrograms();
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();
