@@ -21,3 +21,7 @@ extern platform::LocalTime gameStartTime;
 
 // The transition effect that enters each stage.
 extern const int32_t stageEntryTransitions[6];
+
+// Points the engine's hooks at this state (the score that formations pay into,
+// the stage number that messages print). Called once at start-up.
+void connectGameState();
