@@ -383,7 +383,9 @@ void Sprite::moveAndUpdateChildren() {
       c->moveX = moveX;
       c->moveY = moveY;
       if (!c->update()) {
-        if (wasFirst) firstChild = alone ? nullptr : oldNext;
+        // An only child may have linked a sibling in before going (an explosion
+        // before a dying enemy); its destructor then made that sibling first.
+        if (wasFirst && !alone) firstChild = oldNext;
         // An only child that destroyed itself is gone: its old next is freed memory.
         if (alone || !firstChild) break;
         c = oldNext;

@@ -1,27 +1,57 @@
 #include "game/game_app.h"
 
+#include <filesystem>
+
+#include "engine/effect_random.h"
+#include "engine/input.h"
+#include "engine/logo_scene.h"
 #include "engine/scene.h"
+#include "engine/settings.h"
 #include "engine/surface.h"
+#include "game/content/catalogue.h"
+#include "game/content/loader.h"
+#include "game/enemies/enemy_kinds.h"
+#include "platform/platform.h"
+#include "screens/records.h"
+#include "screens/screen_links.h"
+#include "screens/title_scene.h"
 
-namespace {
+QuitHook storeRecordingOnQuit = nullptr;
 
-// Until the screens exist the game shows an empty field.
-class BlankScene : public Scene {
- public:
-  void draw() override {
-    if (renderTarget) renderTarget->fill(0);
-    Scene::draw();
-  }
-};
-
-}  // namespace
+Scene* firstMenuScene() { return TitleScene::instance(); }
 
 GameApp::GameApp() {
   name = "7133";
   frameRate = 36;
 }
 
+void GameApp::quit() {
+  if (storeRecordingOnQuit) storeRecordingOnQuit();
+  Application::quit();
+}
+
+void GameApp::onReady() {}
+void GameApp::onReadyLate() {}
+// The motion programs and object kinds come with their classes.
+void GameApp::registerMotionScripts() { registerEnemyPrograms(); }
+void GameApp::registerFactories() {
+  Application::registerFactories();  // 0-7 are the engine's
+  registerEnemyKinds();
+}
+void GameApp::registerFonts() {
+  Application::registerFonts();  // 0-2 are the engine's
+  registerGameFonts();
+}
+void GameApp::registerFillStyles() { registerGameFillStyles(); }
+
 void GameApp::start() {
-  static BlankScene blank;
-  setScene(&blank);
+  // Without the folder replays cannot be written; the game runs on regardless.
+  std::error_code ec;
+  std::filesystem::create_directory(appFilePath("replay"), ec);
+  configFile = makeConfigFile();
+  // Looks only: the streaks, flames and random transitions differ from run to run.
+  effectRandom.seed(platform::tickCount());
+  connectScreenLinks();
+  setScene(LogoScene::start(firstMenuScene()));
+  startLoader();
 }

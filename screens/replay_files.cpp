@@ -1,0 +1,273 @@
+#include "screens/replay_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+
+void (*replaySaveShipState)(Sprite* ship, uint8_t out[replayStateSize]) = nullptr;
+void (*replayLoadShipState)(Sprite* ship, const uint8_t in[replayStateSize]) = nullptr;
+
+std::filesystem::path replayFilePath;
+uint8_t replayPlayerState[replayStateSize] = {};
+
+namespace {
+// One end per start: a second end would append another archive and rewrite
+// the slot with the zeroed state.
+bool stageOpen = false;
+}  // namespace
+
+namespace {
+
+// putU32, getU16 and getU32 (little-endian) come with the archive's records.
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(path, flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, bytes, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+bool readAll(int fd, uint8_t* bytes, std::size_t n, off_t at) {
+  while (n > 0) {
+    ssize_t r = ::pread(fd, bytes, n, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    bytes += r;
+    n -= static_cast<std::size_t>(r);
+    at += r;
+  }
+  return true;
+}
+
+bool closeChecked(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+
+// Moves a file without ever replacing another: a game started in the same
+// second as an older one must not take over that game's later file.
+bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link refuses an existing name, too.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+std::filesystem::path replayFolderPath(std::string_view name) {
+  return appFilePath("replay") / std::filesystem::path(std::string(name));
+}
+
+// The ranges the ship's own state can take; only an edited file goes beyond them.
+bool stateInRange(const uint8_t* s) {
+  const uint16_t shield = getU16(s), power = getU16(s + 4), weaponKind = getU16(s + 6);
+  const uint16_t scoutUpgraded = getU16(s + 8), scoutWeapon = getU16(s + 10), bombs = getU16(s + 12);
+  return shield <= 40 && power <= 5 && weaponKind <= 1 && scoutUpgraded <= 1 && scoutWeapon <= 1 && bombs <= 5 &&
+         s[18] <= 2;
+}
+
+void createFirstFile() {
+  replayFilePath = replayFolderPath(replayFileName(gameStartTime, 1));
+  ReplayFile empty;
+  empty.difficulty = difficultySetting;
+  uint8_t header[replayHeaderSize];
+  encodeReplayHeader(empty, header);
+  int fd = openRetrying(replayFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    replayFilePath.clear();
+    return;
+  }
+  bool ok = writeAll(fd, header, sizeof header, 0);
+  ok = closeChecked(fd) && ok;
+  if (!ok) {
+    // A file without its whole header can hold no stage: better none at all.
+    ::unlink(replayFilePath.c_str());
+    replayFilePath.clear();
+  }
+}
+
+void storeStage() {
+  int fd = openRetrying(replayFilePath.c_str(), O_RDWR);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(replayHeaderSize)) {
+    ::close(fd);
+    return;
+  }
+  const off_t end = st.st_size;
+
+  std::vector<uint8_t> input(replayInputBytes);
+  const int16_t* words = GameScene::instance()->inputScript;
+  for (std::size_t i = 0; i < inputScriptWords; ++i) {
+    const uint16_t w = static_cast<uint16_t>(words[i]);
+    input[2 * i] = static_cast<uint8_t>(w);
+    input[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+  }
+
+  ZipHandle* archive = createMemoryArchive(nullptr, replayArchiveCapacity, "");
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  bool ok = archive && addArchiveEntryFromMemory(archive, u"fsm", input.data(), replayInputBytes) == zipOk &&
+            getArchiveBytes(archive, &bytes, &length) == zipOk && bytes && length > 0 &&
+            uint64_t(end) + length <= UINT32_MAX;
+  // The archive goes down first and the slot only once it is whole, so a slot
+  // never names bytes that are not there.
+  if (ok) {
+    ok = writeAll(fd, bytes, length, end) && ::fdatasync(fd) == 0;
+    // Drop a partial tail; should that fail too, no slot points at it.
+    if (!ok && ::ftruncate(fd, end) != 0) ok = false;
+  }
+  if (ok) {
+    ReplaySlot slot;
+    std::memcpy(slot.playerState, replayPlayerState, replayStateSize);
+    slot.offset = static_cast<uint32_t>(end);
+    slot.size = length;
+    uint8_t record[replaySlotSize];
+    encodeReplaySlot(slot, record);
+    if (writeAll(fd, record, sizeof record, off_t(1 + replaySlotSize * stageIndex))) ::fdatasync(fd);
+  }
+  ::close(fd);
+  if (archive) closeArchiveWriter(archive);
+}
+
+}  // namespace
+
+void encodeReplaySlot(const ReplaySlot& slot, uint8_t out[replaySlotSize]) {
+  std::memcpy(out, slot.playerState, replayStateSize);
+  putU32(out + 20, slot.offset);
+  putU32(out + 24, slot.size);
+}
+
+void encodeReplayHeader(const ReplayFile& file, uint8_t out[replayHeaderSize]) {
+  out[0] = file.difficulty;
+  for (std::size_t i = 0; i < replayStageCount; ++i) encodeReplaySlot(file.slots[i], out + 1 + replaySlotSize * i);
+}
+
+void decodeReplayHeader(const uint8_t in[replayHeaderSize], ReplayFile& file) {
+  file.difficulty = in[0];
+  for (std::size_t i = 0; i < replayStageCount; ++i) {
+    const uint8_t* p = in + 1 + replaySlotSize * i;
+    std::memcpy(file.slots[i].playerState, p, replayStateSize);
+    file.slots[i].offset = getU32(p + 20);
+    file.slots[i].size = getU32(p + 24);
+  }
+}
+
+bool isReplayFileName(std::string_view name) {
+  if (name.size() != replayNameLength || name.substr(13) != ".rep") return false;
+  for (std::size_t i = 0; i < 12; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return name[12] >= '1' && name[12] <= '6';
+}
+
+std::string replayFileName(const platform::LocalTime& t, int n) {
+  auto two = [](int v) { return ((v % 100) + 100) % 100; };
+  char name[32];
+  std::snprintf(name, sizeof name, "%02d%02d%02d%02d%02d%02d%1d.rep", two(t.year), two(t.month), two(t.day),
+                two(t.hour), two(t.minute), two(t.second), ((n % 10) + 10) % 10);
+  return name;
+}
+
+void recordReplay(Scene* scene, bool isStart) {
+  // A replay being watched must never write into the last recorded game.
+  if (!recording || replaying) return;
+  if (stageIndex >= replayStageCount) {
+    std::memset(replayPlayerState, 0, replayStateSize);
+    return;
+  }
+  if (isStart) {
+    stageOpen = true;
+    if (stageIndex == 0) createFirstFile();
+    Sprite* ship = scene ? scene->subject : nullptr;
+    std::memset(replayPlayerState, 0, replayStateSize);
+    if (ship && replaySaveShipState) replaySaveShipState(ship, replayPlayerState);
+    if (stageIndex > 0 && !replayFilePath.empty()) {
+      // On a failed move the file keeps its name, and later stages still land in it.
+      std::filesystem::path next = replayFolderPath(replayFileName(gameStartTime, stageIndex + 1));
+      if (next == replayFilePath || moveNoReplace(replayFilePath, next)) replayFilePath = next;
+    }
+    return;
+  }
+  if (stageOpen && !replayFilePath.empty()) storeStage();
+  stageOpen = false;
+  std::memset(replayPlayerState, 0, replayStateSize);
+}
+
+bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out) {
+  if (stage >= replayStageCount) return false;
+  int fd = openRetrying(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st;
+  uint8_t header[replayHeaderSize];
+  ReplayFile file;
+  std::vector<uint8_t> bytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(replayHeaderSize) &&
+            readAll(fd, header, sizeof header, 0);
+  if (ok) {
+    decodeReplayHeader(header, file);
+    const ReplaySlot& slot = file.slots[stage];
+    ok = file.difficulty <= 2 && slot.size > 0 && slot.size <= replayMaxArchiveSize &&
+         slot.offset >= replayHeaderSize && uint64_t(slot.offset) + slot.size <= uint64_t(st.st_size) &&
+         stateInRange(slot.playerState);
+    if (ok) {
+      bytes.resize(slot.size);
+      ok = readAll(fd, bytes.data(), bytes.size(), off_t(slot.offset));
+    }
+  }
+  ::close(fd);
+  if (!ok) return false;
+
+  ZipHandle* archive = openMemoryArchive(bytes.data(), static_cast<uint32_t>(bytes.size()), "");
+  if (!archive) return false;
+  int32_t index = -1;
+  ZipEntryInfo info;
+  std::vector<uint8_t> input(replayInputBytes);
+  ok = findArchiveEntry(archive, u"fsm", false, &index, &info) == zipOk &&
+       info.uncompressedSize == replayInputBytes &&
+       extractArchiveEntryToMemory(archive, index, input.data(), replayInputBytes) == zipOk;
+  closeArchiveReader(archive);
+  if (!ok) return false;
+
+  out.difficulty = file.difficulty;
+  std::memcpy(out.playerState, file.slots[stage].playerState, replayStateSize);
+  out.input = std::move(input);
+  return true;
+}
+
+bool loadReplayStage(const char* name, uint8_t stage) {
+  if (!name || !replayLoadShipState) return false;
+  const std::string_view fileName(name, ::strnlen(name, replayNameLength + 1));
+  if (!isReplayFileName(fileName) || stage >= fileName[12] - '0') return false;
+  ReplayStage data;
+  if (!readReplayStage(replayFolderPath(fileName), stage, data)) return false;
+
+  GameScene* game = GameScene::instance();
+  game->newPlayer();
+  if (!game->subject) return false;
+  difficulty = data.difficulty;
+  replayLoadShipState(game->subject, data.playerState);
+  for (std::size_t i = 0; i < inputScriptWords; ++i)
+    game->inputScript[i] = static_cast<int16_t>(data.input[2 * i] | data.input[2 * i + 1] << 8);
+  return true;
+}

@@ -1,0 +1,87 @@
+// Replay files: one file per recorded game in the "replay" folder, holding for
+// every stage the ship's state at its start and the stage's input words in a
+// zip archive of their own.
+//
+// Layout (little-endian, no header or checksum): byte 0 the difficulty, then
+// six 28-byte slots at 1 + 28 i (20 bytes of ship state, u32 archive offset
+// from the file start, u32 archive size), then the stage archives from 169 on
+// in the order the stages ended. An unfilled slot is all zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+class Scene;
+class Sprite;
+
+constexpr std::size_t replayStageCount = 6;
+constexpr std::size_t replayStateSize = 20;  // the ship's saved state, raw
+constexpr std::size_t replaySlotSize = 28;
+constexpr std::size_t replayHeaderSize = 1 + replayStageCount * replaySlotSize;  // 169
+constexpr uint32_t replayInputBytes = 331070;  // the whole input buffer, 165,535 words
+// Room for the stage archive even when the input hardly compresses (stored
+// blocks cost 5 bytes per 16 KiB, the records 130 bytes).
+constexpr uint32_t replayArchiveCapacity = 400000;
+// The largest archive a slot may name when loading.
+constexpr uint32_t replayMaxArchiveSize = 1u << 20;
+constexpr std::size_t replayNameLength = 17;  // "yymmddhhmmssN.rep"
+
+struct ReplaySlot {
+  uint8_t playerState[replayStateSize] = {};
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
+struct ReplayFile {
+  uint8_t difficulty = 0;
+  ReplaySlot slots[replayStageCount];
+};
+
+// The header as stored in the first 169 bytes, and back.
+void encodeReplayHeader(const ReplayFile& file, uint8_t out[replayHeaderSize]);
+void decodeReplayHeader(const uint8_t in[replayHeaderSize], ReplayFile& file);
+void encodeReplaySlot(const ReplaySlot& slot, uint8_t out[replaySlotSize]);
+
+// True only for twelve date digits, a stage digit 1-6 and ".rep": the only
+// names the game writes, reads or deletes.
+bool isReplayFileName(std::string_view name);
+// "yymmddhhmmssN.rep" for a game started at `start` with n stages recorded.
+std::string replayFileName(const platform::LocalTime& start, int n);
+
+// The ship's 20-byte state, saved at a stage start and restored for playback.
+// Null until the ship connects them; a null save records zeros, and without a
+// load a replay is not started.
+extern void (*replaySaveShipState)(Sprite* ship, uint8_t out[replayStateSize]);
+extern void (*replayLoadShipState)(Sprite* ship, const uint8_t in[replayStateSize]);
+
+// Recorder state: the full path of the current game's file (empty when it
+// could not be made) and the ship's state taken at the current stage's start.
+extern std::filesystem::path replayFilePath;
+extern uint8_t replayPlayerState[replayStateSize];
+
+// Called by the game scene while a game is recorded: isStart at a stage's
+// start (after the ship is placed), false at its end. `scene` is the GameScene.
+void recordReplay(Scene* scene, bool isStart);
+
+// One stage read back and checked; nothing of the game is touched.
+struct ReplayStage {
+  uint8_t difficulty = 0;
+  uint8_t playerState[replayStateSize] = {};
+  std::vector<uint8_t> input;  // replayInputBytes bytes when read
+};
+// Reads stage `stage` of the file at `path`. False for anything short of a
+// whole, well-formed stage: a short or unreadable file, a slot outside the
+// file, an archive that does not open, no "fsm" entry, an entry of another
+// size, a data or CRC error, a state out of range.
+bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out);
+
+// PLAY: reads stage `stage` of replay/`name` and, only when all of it is sound,
+// sets `difficulty`, gives the GameScene a new ship with the stage's state and
+// fills its input buffer. False (and nothing changed) otherwise.
+bool loadReplayStage(const char* name, uint8_t stage);

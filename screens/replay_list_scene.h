@@ -1,0 +1,51 @@
+// The replay browser: the files of the "replay" folder newest first, each as
+// its start date and time and its number of recorded stages; sorting by either
+// column, picking a file and a stage, deleting, and playing one stage back.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ptr_array.h"
+#include "engine/scene.h"
+
+class ScrollBar;
+
+class ReplayScene : public Scene {
+ public:
+  static ReplayScene* instance();
+
+  void enter() override;
+  void leave() override;
+  bool handleInput() override;
+  void draw() override;
+  // Stable: equal keys keep their order. The selection index is left alone.
+  void sort();
+
+  int32_t sortMode = 1;  // 0 name up, 1 name down (newest first), 2 stages up, 3 stages down
+  ScrollBar* scrollBar = nullptr;
+
+ private:
+  ReplayScene() = default;
+  void play();
+  void removeSelected();
+  void back();
+};
+
+// Kept across visits. Each name is its own zero-filled 32-character buffer
+// holding "yymmddhhmmssN.rep"; the count is the list's, not the array's.
+constexpr uint16_t replayListLimit = 32767;  // what the scroll bar can count
+extern PtrArray<char> replayNames;
+extern uint16_t replayCount;
+
+struct ReplaySelection {
+  uint16_t file = 0;
+  uint8_t stage = 0;
+  uint16_t stageCount = 0;  // N of the selected file, worked out while drawing
+};
+extern ReplaySelection replaySelection;
+
+// Where BACK goes (the title screen); with none set BACK stays on the list.
+extern Scene* (*replayBackScreen)();
+
+// Lists "replay/" again into replayNames: only names of the game's own pattern.
+void listReplayFiles();

@@ -1,0 +1,40 @@
+// The "SUCCESS" screen after a cleared stage: the stage's picture zooms out
+// and fades in, then the five rows of the result slide up; the total becomes
+// the score. Key A or a tap goes on to the next stage, the ending or (while
+// watching a replay) the replay list.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene.h"
+
+struct FontDescriptor;
+struct Surface;
+
+extern const char* const resultLabels[5];
+// Frame stageIndex of the story pictures, taken when the screen is entered.
+extern Surface* stagePicture;
+
+class StageResultScene : public Scene {
+ public:
+  static StageResultScene* instance();
+
+  void enter() override;
+  void leave() override;
+  bool handleInput() override;
+  bool update() override;
+  void draw() override;
+
+  // Tens of points; frozen when the transition into the screen ends.
+  uint16_t enemyPoints = 0;
+  uint16_t extraPoints = 0;
+  uint16_t bonusPoints = 0;
+  uint16_t chainPoints = 0;
+  uint16_t totalPoints = 0;
+
+ private:
+  StageResultScene() = default;
+};
+
+// The TOTAL row's font for scene time t: red and white pulsing every 32 frames.
+FontDescriptor pulsingTotalFont(uint16_t t);

@@ -1,0 +1,98 @@
+// The game from start-up to the first menu on the headless machine: logo,
+// cross-fade, loading screen, cross-fade. Frames are saved as pictures for a
+// person to look at (startup-NNN.png in the test output folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "engine/input.h"
+#include "engine/image_set.h"
+#include "engine/load_progress.h"
+#include "engine/loading_scene.h"
+#include "engine/logo_scene.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/transition_scene.h"
+#include "game/content/loader.h"
+#include "game/game_app.h"
+#include "screens/title_scene.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+void saveFrame(int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "startup-%03d.png", frame);
+  const auto& fb = platform::headless::frameBuffer();
+  EXPECT_TRUE(platform::headless::savePng(testing_support::outputDir() / name, fb.data(), 240, 320));
+}
+
+TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
+  testing_support::freshMachine("game-startup");
+  loadProgress = 0;
+  loadingFirstCall = 0;
+  GameApp app;
+  ASSERT_TRUE(app.startup());
+  EXPECT_EQ(platform::headless::windowTitle(), "7133");
+  EXPECT_EQ(app.timerPeriod(), 27u);
+  EXPECT_TRUE(std::filesystem::is_directory(appFilePath("replay")));
+  ASSERT_NE(configFile, nullptr);
+  EXPECT_NE(dynamic_cast<LogoScene*>(currentScene), nullptr);
+  EXPECT_EQ(sceneAfterLoading, firstMenuScene());
+
+  const std::set<int> saveAt = {1, 30, 50, 62, 70, 90, 100, 120, 150, 185, 209, 215, 225, 231, 240, 252};
+  int handedOver = 0;
+  for (int frame = 1; frame <= 300 && !handedOver; ++frame) {
+    testing_support::runFrames(app, 1);
+    if (saveAt.count(frame)) saveFrame(frame);
+    // The loader runs beside the logo; once it is through, the hand-over
+    // frame no longer depends on the machine's speed.
+    if (frame == 150) joinLoader();
+    if (frame == 210) {
+      EXPECT_EQ(currentScene, TransitionScene::instance());
+    }
+    if (frame == 230) {
+      EXPECT_EQ(currentScene, LoadingScene::instance());
+    }
+    if (currentScene == firstMenuScene()) handedOver = frame;
+  }
+  joinLoader();
+  EXPECT_EQ(loadProgress, 10);
+  // 210 logo frames, a 20-frame cross-fade, one loading frame, another cross-fade.
+  EXPECT_EQ(handedOver, 251);
+  testing_support::runFrames(app, 1);
+  saveFrame(252);
+  EXPECT_EQ(firstMenuScene(), TitleScene::instance());
+  app.shutdown();
+  // The game keeps these for the whole run; a test hands them back.
+  delete configFile;
+  configFile = nullptr;
+  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+    delete getImageSet(id);
+    registerImageSet(id, nullptr);
+  }
+}
+
+int hookCalls = 0;
+
+TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
+  testing_support::freshMachine("game-quit");
+  GameApp app;
+  hookCalls = 0;
+  storeRecordingOnQuit = [] { ++hookCalls; };
+  app.quit();
+  storeRecordingOnQuit = nullptr;
+  EXPECT_EQ(hookCalls, 1);
+  platform::Event e;
+  ASSERT_TRUE(platform::waitEvent(e));
+  EXPECT_EQ(e.type, platform::EventType::Quit);
+  // Without a recording to keep, quitting only ends the loop.
+  app.quit();
+  EXPECT_EQ(hookCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// A small game-like scene for enemy tests: the real image sets, display lists
+// 0-13 with the ship as list 12 and the subject, the gameplay generator seeded
+// as at a stage start, and counters for sounds, item drops and gem pay-outs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/image_set.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/sound.h"
+#include "engine/sprite.h"
+#include "engine/sprites/engine_kinds.h"
+#include "engine/surface.h"
+#include "game/content/loader.h"
+#include "game/enemies/enemy_hooks.h"
+#include "game/enemies/enemy_kinds.h"
+#include "game/enemies/explosions.h"
+#include "game/enemies/projectiles.h"
+#include "game/game_random.h"
+#include "game/game_state.h"
+#include "tests/support/harness.h"
+
+namespace enemies_test {
+
+struct Drop {
+  int type;
+  Sprite* from;
+};
+inline std::vector<Drop> drops;
+inline std::vector<int> itemScores;
+inline int minesLaid = 0;
+
+// Voices started on a slot since the last silence().
+inline int soundsOn(int slot) {
+  int n = 0;
+  for (const Voice& v : voices) n += v.active.load() && v.slot.load() == slot;
+  return n;
+}
+inline void silence() {
+  for (Voice& v : voices) v.active.store(0);
+}
+
+inline int childCount(const Sprite* s) {
+  int n = 0;
+  if (Sprite* c = s->firstChild) do {
+      ++n;
+      c = c->next;
+    } while (c != s->firstChild);
+  return n;
+}
+inline std::vector<Sprite*> children(const Sprite* s) {
+  std::vector<Sprite*> v;
+  if (Sprite* c = s->firstChild) do {
+      v.push_back(c);
+      c = c->next;
+    } while (c != s->firstChild);
+  return v;
+}
+
+class EnemyTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing_support::freshMachine("enemies");
+    reserveImageSets();
+    startLoader();
+    joinLoader();
+    registerEngineObjectKinds();
+    registerEnemyKinds();
+    registerEnemyPrograms();
+  }
+  void SetUp() override {
+    screen.create(240, 320);
+    savedTarget = renderTarget;
+    renderTarget = &screen;
+    scene = new Scene;
+    for (int i = 0; i < 14; ++i) {
+      if (i == 12) continue;
+      lists[i] = new Sprite(0, 0, 0, 0, 0, 0);
+      scene->setLayer(lists[i], static_cast<std::size_t>(i));
+    }
+    ship = new Sprite(120, 280, 0, 270, 0, 0);
+    shipPicture.create(20, 20);
+    shipPicture.fill(0xFFFF);
+    shipSet = new ImageSet(1);
+    shipSet->addStrip(0, shipPicture, 1);
+    ship->setImageSet(shipSet);
+    ship->collisionLayer = CollisionLayer::Player;
+    lists[12] = ship;
+    scene->setLayer(ship, 12);
+    scene->subject = ship;
+    scene->time = 1000;
+    currentScene = scene;
+    seedGameRand(2210);
+    scoreCounter = chainGauge = 0;
+    difficulty = 1;
+    explosionSoundTime = gemSoundTime = laserSoundTime = 0;
+    explosionFrameCounter = burstFrameCounter = burstAngle = 0;
+    drops.clear();
+    itemScores.clear();
+    minesLaid = 0;
+    enemy_hooks::dropItem = [](int type, Sprite* from) { drops.push_back({type, from}); };
+    enemy_hooks::addItemScore = [](Sprite*, int n) { itemScores.push_back(n); };
+    enemy_hooks::newMine = [](int16_t x, int16_t y, int16_t speed, uint16_t dir, uint16_t image) {
+      ++minesLaid;
+      return new Sprite(x, y, speed, dir, 0, image);
+    };
+    silence();
+  }
+  void TearDown() override {
+    enemy_hooks::dropItem = nullptr;
+    enemy_hooks::addItemScore = nullptr;
+    enemy_hooks::newMine = nullptr;
+    currentScene = nullptr;
+    delete scene;
+    delete shipSet;
+    shipPicture.freePixels();
+    renderTarget = savedTarget;
+    screen.freePixels();
+    silence();
+  }
+  // One frame of the scene's logic.
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      scene->time = static_cast<uint16_t>(scene->time + 1);
+      scene->update();
+    }
+  }
+  // Removes everything in list n. A walk ends when the first child goes, so
+  // this takes a frame per removal at worst.
+  void clearList(int n) {
+    for (Sprite* s : children(lists[n])) s->state = SpriteState::Remove;
+    while (lists[n]->firstChild) frame();
+  }
+  // Puts s into list n as the game would (unshifted).
+  template <class T>
+  T* place(T* s, int n) {
+    lists[n]->addChild(s, 1);
+    return s;
+  }
+
+  Scene* scene = nullptr;
+  Sprite* lists[14] = {};
+  Sprite* ship = nullptr;
+  Surface shipPicture;
+  ImageSet* shipSet = nullptr;
+  Surface screen;
+  Surface* savedTarget = nullptr;
+};
+
+}  // namespace enemies_test

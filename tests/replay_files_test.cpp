@@ -1,0 +1,383 @@
+// Replay files end to end: two recorded stages checked byte by byte and with
+// outside zip tools, a stage loaded back, and damaged or hostile files refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive/zip_writer.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+#include "screens/replay_files.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& p, const Bytes& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+uint32_t u32(const Bytes& b, std::size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void setU32(Bytes& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// Input words of a stage: runs of plausible words with some noise, negatives included.
+int16_t inputWord(int stage, std::size_t i) {
+  static const int16_t words[] = {2, 201, 203, -3, 101, 270, 4, 2, 3, 0, 202, 2};
+  return static_cast<int16_t>(i % 97 == 0 ? int(i * 31 + stage) % 720 - 360 : words[(i / 5 + stage) % 12]);
+}
+
+Bytes stageBytes(int stage) {
+  Bytes b(replayInputBytes);
+  for (std::size_t i = 0; i < inputScriptWords; ++i) {
+    const uint16_t w = static_cast<uint16_t>(inputWord(stage, i));
+    b[2 * i] = uint8_t(w);
+    b[2 * i + 1] = uint8_t(w >> 8);
+  }
+  return b;
+}
+
+// The ship's state as the fake save hook reports it: stage-dependent, in range.
+uint8_t savedStage = 0;
+void fakeSave(Sprite*, uint8_t out[replayStateSize]) {
+  const uint8_t s[replayStateSize] = {40, 0, 2, 0, uint8_t(savedStage), 0, 1, 0, 1, 0, 0, 0, 3, 0,
+                                      0x34, 0x12, uint8_t(0x10 + savedStage), 0x27, 1, 0};
+  std::memcpy(out, s, replayStateSize);
+}
+
+int loadCalls = 0;
+uint8_t loadedState[replayStateSize];
+void fakeLoad(Sprite*, const uint8_t in[replayStateSize]) {
+  ++loadCalls;
+  std::memcpy(loadedState, in, replayStateSize);
+}
+
+bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+
+class ReplayFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing_support::freshMachine(std::string("replay_files_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "replay");
+    recording = 1;
+    replaying = 0;
+    difficultySetting = 2;
+    difficulty = 2;
+    gameStartTime = {2007, 5, 1, 9, 30, 12};
+    replayFilePath.clear();
+    replaySaveShipState = fakeSave;
+    replayLoadShipState = fakeLoad;
+    loadCalls = 0;
+    game = GameScene::instance();
+    if (!game->subject) game->subject = new Sprite(120, 280, 0, 0, 0, 0);
+  }
+  void TearDown() override {
+    replaySaveShipState = nullptr;
+    replayLoadShipState = nullptr;
+    recording = replaying = 0;
+    stageIndex = 0;
+  }
+
+  void fillInput(int stage) {
+    for (std::size_t i = 0; i < inputScriptWords; ++i) game->inputScript[i] = inputWord(stage, i);
+  }
+
+  void recordStage(int stage) {
+    stageIndex = uint8_t(stage);
+    savedStage = uint8_t(stage);
+    recordReplay(game, true);
+    fillInput(stage);
+    recordReplay(game, false);
+  }
+
+  // A game recorded through stages 0 and 1: "0705010930122.rep".
+  fs::path recordTwoStages() {
+    recordStage(0);
+    recordStage(1);
+    return dir / "replay" / "0705010930122.rep";
+  }
+
+  fs::path dir;
+  GameScene* game = nullptr;
+};
+
+TEST_F(ReplayFilesTest, NamesFollowTheStartTimeAndStageCount) {
+  EXPECT_EQ(replayFileName({2007, 4, 29, 10, 0, 0}, 1), "0704291000001.rep");
+  EXPECT_EQ(replayFileName({2026, 12, 18, 23, 59, 59}, 6), "2612182359596.rep");
+  struct Case {
+    const char* name;
+    bool ok;
+  };
+  for (const Case& c : {Case{"0704291000001.rep", true}, {"9999999999996.rep", true}, {"0704291000000.rep", false},
+                        {"0704291000007.rep", false}, {"070429100000a1.rep", false}, {"07042910000x1.rep", false},
+                        {"0704291000001.REP", false}, {"0704291000001.rep ", false}, {"../x.rep", false},
+                        {"../../etc/passwd", false}, {"070429/000001.rep", false}, {"", false}})
+    EXPECT_EQ(isReplayFileName(c.name), c.ok) << c.name;
+}
+
+TEST_F(ReplayFilesTest, TwoRecordedStagesLayOutTheFile) {
+  const fs::path file = recordTwoStages();
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(dir / "replay" / "0705010930121.rep")) << "the first name is moved, not copied";
+  EXPECT_EQ(replayFilePath, file);
+
+  const Bytes b = readFile(file);
+  ASSERT_GT(b.size(), replayHeaderSize);
+  EXPECT_EQ(b[0], 2) << "the difficulty setting of the game's start";
+  const uint32_t off0 = u32(b, 1 + 20), size0 = u32(b, 1 + 24);
+  const uint32_t off1 = u32(b, 29 + 20), size1 = u32(b, 29 + 24);
+  EXPECT_EQ(off0, 169u);
+  EXPECT_EQ(off1, off0 + size0) << "each archive starts where the one before it ends";
+  EXPECT_EQ(b.size(), std::size_t(off1) + size1);
+  for (int stage = 0; stage < 2; ++stage) {
+    uint8_t expected[replayStateSize];
+    savedStage = uint8_t(stage);
+    fakeSave(nullptr, expected);
+    EXPECT_EQ(0, std::memcmp(&b[1 + 28 * stage], expected, replayStateSize)) << stage;
+  }
+  for (std::size_t at = 1 + 28 * 2; at < replayHeaderSize; ++at) EXPECT_EQ(b[at], 0) << "unfilled slot byte " << at;
+  for (uint8_t v : replayPlayerState) EXPECT_EQ(v, 0) << "zeroed after the stage end";
+
+  // Each slice opens on its own with outside tools and holds exactly the input.
+  if (!run("python3 --version") || !run("unzip -v")) GTEST_SKIP() << "python3 and unzip are needed";
+  const fs::path work = dir / "slices";
+  fs::create_directories(work);
+  const std::string script = R"(import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+assert z.namelist() == ['fsm'], z.namelist()
+i = z.getinfo('fsm')
+assert i.compress_type == 8 and i.file_size == 331070, (i.compress_type, i.file_size)
+assert z.read('fsm') == open(sys.argv[2], 'rb').read()
+)";
+  std::ofstream(work / "check.py") << script;
+  const uint32_t offsets[] = {off0, off1}, sizes[] = {size0, size1};
+  for (int stage = 0; stage < 2; ++stage) {
+    const fs::path zip = work / ("stage" + std::to_string(stage) + ".zip");
+    const fs::path want = work / ("stage" + std::to_string(stage) + ".bin");
+    writeFile(zip, Bytes(b.begin() + offsets[stage], b.begin() + offsets[stage] + sizes[stage]));
+    writeFile(want, stageBytes(stage));
+    EXPECT_TRUE(run("python3 '" + (work / "check.py").string() + "' '" + zip.string() + "' '" + want.string() + "'"))
+        << stage;
+    EXPECT_TRUE(run("unzip -t '" + zip.string() + "'")) << stage;
+  }
+}
+
+TEST_F(ReplayFilesTest, StageLoadsBackWordForWord) {
+  const fs::path file = recordTwoStages();
+  difficultySetting = 0;
+  difficulty = 0;
+  std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(2));
+  ASSERT_TRUE(loadReplayStage("0705010930122.rep", 1));
+  EXPECT_EQ(difficulty, 2) << "from byte 0, whatever the setting is now";
+  EXPECT_EQ(loadCalls, 1);
+  uint8_t expected[replayStateSize];
+  savedStage = 1;
+  fakeSave(nullptr, expected);
+  EXPECT_EQ(0, std::memcmp(loadedState, expected, replayStateSize));
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < inputScriptWords; ++i) wrong += game->inputScript[i] != inputWord(1, i);
+  EXPECT_EQ(wrong, 0u);
+  ASSERT_TRUE(loadReplayStage("0705010930122.rep", 0));
+  EXPECT_EQ(game->inputScript[97 * 3], inputWord(0, 97 * 3));
+}
+
+// Variants of a good two-stage file, each to be refused for stage 0 or 1.
+TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
+  const Bytes good = readFile(recordTwoStages());
+  const uint32_t off1 = u32(good, 29 + 20), size1 = u32(good, 29 + 24);
+
+  auto archiveWith = [](const Bytes& data, const char16_t* name) {
+    ZipHandle* h = createMemoryArchive(nullptr, replayArchiveCapacity, "");
+    addArchiveEntryFromMemory(h, name, data.data(), uint32_t(data.size()));
+    const uint8_t* start = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    Bytes out(start, start + length);
+    closeArchiveWriter(h);
+    return out;
+  };
+  // Stage 1's archive replaced by another (its slot size follows).
+  auto withStage1Archive = [&](const Bytes& archive) {
+    Bytes b(good.begin(), good.begin() + off1);
+    b.insert(b.end(), archive.begin(), archive.end());
+    setU32(b, 29 + 24, uint32_t(archive.size()));
+    return b;
+  };
+  // The entry's CRC flipped in both the local and the central header.
+  auto crcBroken = [&] {
+    Bytes a(good.begin() + off1, good.begin() + off1 + size1);
+    a[14] ^= 0x5A;
+    for (std::size_t i = 0; i + 4 <= a.size(); ++i)
+      if (a[i] == 'P' && a[i + 1] == 'K' && a[i + 2] == 1 && a[i + 3] == 2) a[i + 16] ^= 0x5A;
+    return withStage1Archive(a);
+  };
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    uint8_t stage;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"shorter than the header", Bytes(good.begin(), good.begin() + 100), 0});
+  cases.push_back({"archive cut short", Bytes(good.begin(), good.end() - 1), 1});
+  {
+    Bytes b = good;
+    setU32(b, 29 + 20, uint32_t(good.size()) + 10);
+    cases.push_back({"offset past the end", b, 1});
+  }
+  {
+    Bytes b = good;
+    setU32(b, 29 + 24, size1 + 1);
+    cases.push_back({"size past the end", b, 1});
+  }
+  {
+    Bytes b = good;
+    setU32(b, 29 + 20, 0xFFFFFF00u);
+    setU32(b, 29 + 24, 0x200);
+    cases.push_back({"offset and size wrap around", b, 1});
+  }
+  {
+    Bytes b = good;
+    setU32(b, 29 + 20, 0);
+    cases.push_back({"offset into the header", b, 1});
+  }
+  {
+    Bytes b = good;
+    std::fill(b.begin() + 29, b.begin() + 57, 0);
+    cases.push_back({"slot never filled", b, 1});
+  }
+  {
+    Bytes b = good;
+    b[0] = 7;
+    cases.push_back({"difficulty out of range", b, 1});
+  }
+  {
+    Bytes b = good;
+    b[29 + 18] = 9;
+    cases.push_back({"ship type out of range", b, 1});
+  }
+  {
+    Bytes b = good;
+    for (uint32_t i = off1; i < off1 + size1; ++i) b[i] = uint8_t(i * 13);
+    cases.push_back({"not a zip archive", b, 1});
+  }
+  cases.push_back({"entry too short", withStage1Archive(archiveWith(Bytes(1000, 2), u"fsm")), 1});
+  cases.push_back({"entry too long", withStage1Archive(archiveWith(Bytes(replayInputBytes + 1, 2), u"fsm")), 1});
+  cases.push_back({"no fsm entry", withStage1Archive(archiveWith(stageBytes(1), u"FSM")), 1});
+  cases.push_back({"CRC mismatch", crcBroken(), 1});
+
+  const fs::path file = dir / "replay" / "0705010930122.rep";
+  for (const Case& c : cases) {
+    writeFile(file, c.bytes);
+    std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0x1234));
+    difficulty = 1;
+    loadCalls = 0;
+    EXPECT_FALSE(loadReplayStage("0705010930122.rep", c.stage)) << c.what;
+    EXPECT_EQ(loadCalls, 0) << c.what;
+    EXPECT_EQ(difficulty, 1) << c.what;
+    std::size_t touched = 0;
+    for (int16_t w : game->inputScript) touched += w != 0x1234;
+    EXPECT_EQ(touched, 0u) << c.what;
+  }
+  // The CRC case is refused for its CRC alone: with it mended the file plays.
+  writeFile(file, withStage1Archive(archiveWith(stageBytes(1), u"fsm")));
+  EXPECT_TRUE(loadReplayStage("0705010930122.rep", 1));
+}
+
+TEST_F(ReplayFilesTest, OnlyTheGamesOwnNamesAreOpened) {
+  const Bytes good = readFile(recordTwoStages());
+  // Good copies where a name with a path, or a name of another shape, would find them.
+  writeFile(dir / "x.rep", good);
+  writeFile(dir / "replay" / "0705010930122.txt", good);
+  writeFile(dir / "replay" / "07050109301x2.rep", good);
+  writeFile(dir / "replay" / "0705010930127.rep", good);
+  for (const char* name : {"../x.rep", "0705010930122.txt", "07050109301x2.rep", "0705010930127.rep",
+                           "/tmp/0705010930122.rep", "0705010930122.rep/", ""}) {
+    loadCalls = 0;
+    EXPECT_FALSE(loadReplayStage(name, 0)) << name;
+    EXPECT_EQ(loadCalls, 0) << name;
+  }
+  EXPECT_FALSE(loadReplayStage(nullptr, 0));
+  EXPECT_FALSE(loadReplayStage("0705010930122.rep", 2)) << "the name counts two stages";
+  EXPECT_FALSE(loadReplayStage("0705010930129.rep", 0));
+}
+
+TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
+  // No folder: the game goes on, and no stage end writes anywhere.
+  fs::remove_all(dir / "replay");
+  recordStage(0);
+  EXPECT_TRUE(replayFilePath.empty());
+  recordStage(1);
+  EXPECT_FALSE(fs::exists(dir / "replay"));
+
+  // A game from the same second already has the next name: the move must not
+  // replace it, and this game's stages still land in its own file.
+  fs::create_directories(dir / "replay");
+  const Bytes other(200, 0xAB);
+  writeFile(dir / "replay" / "0705010930122.rep", other);
+  recordStage(0);
+  recordStage(1);
+  EXPECT_EQ(readFile(dir / "replay" / "0705010930122.rep"), other);
+  const fs::path first = dir / "replay" / "0705010930121.rep";
+  EXPECT_EQ(replayFilePath, first);
+  const Bytes b = readFile(first);
+  ASSERT_GE(b.size(), replayHeaderSize);
+  EXPECT_EQ(u32(b, 29 + 20), 169 + u32(b, 1 + 24)) << "stage 1 kept in the file under its old name";
+
+  // A second end of the same stage changes nothing.
+  recordReplay(game, false);
+  EXPECT_EQ(readFile(first), b);
+
+  // A replay being watched never writes into the last recorded file.
+  replaying = 1;
+  stageIndex = 2;
+  recordReplay(game, true);
+  recordReplay(game, false);
+  EXPECT_EQ(readFile(first), b);
+  EXPECT_EQ(replayFilePath, first);
+}
+
+TEST_F(ReplayFilesTest, AStageArchivedByAnotherZipWriterLoads) {
+  if (!run("python3 --version")) GTEST_SKIP() << "python3 is needed";
+  const fs::path file = dir / "replay" / "0801020304051.rep";
+  const std::string script = R"(import io, sys, zipfile, struct
+b = io.BytesIO()
+with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('fsm', struct.pack('<2h', 201, -3) + b'\x02\x00' * 165533)
+a = b.getvalue()
+state = bytes([40, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1, 0])
+open(sys.argv[1], 'wb').write(bytes([1]) + state + struct.pack('<II', 169, len(a)) + bytes(140) + a)
+)";
+  std::ofstream(dir / "make.py") << script;
+  ASSERT_TRUE(run("python3 '" + (dir / "make.py").string() + "' '" + file.string() + "'"));
+  ASSERT_TRUE(loadReplayStage("0801020304051.rep", 0));
+  EXPECT_EQ(difficulty, 1);
+  EXPECT_EQ(game->inputScript[0], 201);
+  EXPECT_EQ(game->inputScript[1], -3);
+  EXPECT_EQ(game->inputScript[inputScriptWords - 1], 2);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The replay list on the headless backend: listing and sorting the files of a
+// temporary data folder, scrolling, stage buttons, deleting, leaving for the
+// title and for a stage, and the replay pause.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/font.h"
+#include "engine/registry.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/sprites/scroll_bar.h"
+#include "engine/surface.h"
+#include "engine/transition_scene.h"
+#include "game/content/catalogue.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+#include "screens/replay_files.h"
+#include "screens/replay_list_scene.h"
+#include "screens/replay_pause_scene.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+namespace hl = platform::headless;
+
+namespace {
+
+class TitleStub : public Scene {};
+TitleStub titleStub;
+Scene* titleScreen() { return &titleStub; }
+
+int loads = 0;
+void countLoad(Sprite*, const uint8_t*) { ++loads; }
+
+class ReplayListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing_support::freshMachine(std::string("replay_list_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "replay");
+    FontDescriptor* engine = engineFonts();
+    for (uint16_t i = 0; i < 3; ++i) registerFont(i, &engine[i]);
+    registerGameFonts();
+    screen.create(240, 320);
+    saved = renderTarget;
+    renderTarget = &screen;
+    replaySelection = {};
+    replayBackScreen = titleScreen;
+    replayLoadShipState = countLoad;
+    loads = 0;
+  }
+  void TearDown() override {
+    // Run out whatever transition was started, then leave the list.
+    for (int i = 0; i < 400 && transitionRunning; ++i) currentScene->tick();
+    if (currentScene) currentScene->leave();
+    currentScene = nullptr;
+    replayBackScreen = nullptr;
+    replayLoadShipState = nullptr;
+    replaying = recording = 0;
+    renderTarget = saved;
+    screen.freePixels();
+  }
+
+  void touch(const std::string& name) { std::ofstream(dir / "replay" / name) << "x"; }
+
+  ReplayScene* open() {
+    ReplayScene* list = ReplayScene::instance();
+    setScene(list);
+    frame();
+    return list;
+  }
+  void frame() { currentScene->tick(); }
+  // Taps and presses are reported when released.
+  void tap(int x, int y) {
+    hl::stylusDown(int16_t(x), int16_t(y));
+    frame();
+    hl::stylusUp();
+    frame();
+  }
+  void press(uint16_t vk) {
+    hl::setKeyHeld(vk, true);
+    frame();
+    hl::setKeyHeld(vk, false);
+    frame();
+  }
+  std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (uint16_t i = 0; i < replayCount; ++i) out.push_back(replayNames.get(i));
+    return out;
+  }
+
+  fs::path dir;
+  Surface screen;
+  Surface* saved = nullptr;
+};
+
+TEST_F(ReplayListTest, ListsNewestFirstAndSortsByEitherColumn) {
+  touch("0704291000001.rep");
+  touch("0705010930126.rep");
+  touch("0704302359593.rep");
+  // Not of the game's pattern: never listed.
+  touch("0705010930127.rep");
+  touch("07050109301a2.rep");
+  touch("notes.rep");
+  touch("0705010930122.rep.bak");
+  fs::create_directories(dir / "replay" / "0705020930122.rep");
+  ReplayScene* list = open();
+  const std::vector<std::string> newest = {"0705010930126.rep", "0704302359593.rep", "0704291000001.rep"};
+  EXPECT_EQ(listed(), newest);
+  EXPECT_EQ(replaying, 1);
+  EXPECT_EQ(list->scrollBar->totalRows, 3);
+  EXPECT_TRUE(hl::savePng(testing_support::outputDir() / "replay_list.png", screen.pixels, 240, 320));
+
+  tap(190, 45);  // the stage column: most stages first
+  EXPECT_EQ(list->sortMode, 3);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"0705010930126.rep", "0704302359593.rep", "0704291000001.rep"}));
+  tap(190, 45);
+  EXPECT_EQ(list->sortMode, 2);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"0704291000001.rep", "0704302359593.rep", "0705010930126.rep"}));
+  tap(100, 45);  // the time column: from mode 2 to newest first
+  EXPECT_EQ(list->sortMode, 1);
+  EXPECT_EQ(listed(), newest);
+  tap(100, 45);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"0704291000001.rep", "0704302359593.rep", "0705010930126.rep"}));
+}
+
+TEST_F(ReplayListTest, SelectionScrollsAndStagesWrap) {
+  for (int i = 0; i < 12; ++i) touch("0705010930" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "3.rep");
+  ReplayScene* list = open();
+  ASSERT_EQ(replayCount, 12);
+  for (int i = 0; i < 9; ++i) press(platform::keys::Down);
+  EXPECT_EQ(replaySelection.file, 9);
+  EXPECT_EQ(list->scrollBar->firstRow, 0);
+  press(platform::keys::Down);
+  EXPECT_EQ(replaySelection.file, 10);
+  EXPECT_EQ(list->scrollBar->firstRow, 1) << "down from the 10th visible row scrolls by one";
+  press(platform::keys::Down);
+  press(platform::keys::Down);
+  EXPECT_EQ(replaySelection.file, 11);
+  EXPECT_EQ(list->scrollBar->firstRow, 2);
+
+  // Three stages: buttons 1-3, Right wraps from the last to the first, Left back.
+  EXPECT_EQ(replaySelection.stageCount, 3);
+  tap(85 + 40 + 5, 260);
+  EXPECT_EQ(replaySelection.stage, 2);
+  press(platform::keys::Right);
+  EXPECT_EQ(replaySelection.stage, 0);
+  press(platform::keys::Left);
+  EXPECT_EQ(replaySelection.stage, 2);
+  tap(85 + 60 + 5, 260);  // no fourth button
+  EXPECT_EQ(replaySelection.stage, 2);
+
+  // Another file chosen with Up or a row tap starts at its first stage.
+  press(platform::keys::Up);
+  EXPECT_EQ(replaySelection.file, 10);
+  EXPECT_EQ(replaySelection.stage, 0);
+  press(platform::keys::Right);
+  tap(100, 56 + 20 * 2 + 5);
+  EXPECT_EQ(replaySelection.file, 4);
+  EXPECT_EQ(replaySelection.stage, 0);
+
+  // The selection never leaves the visible rows, whichever way the list moves.
+  list->scrollBar->firstRow = 0;
+  replaySelection.file = 11;
+  frame();
+  EXPECT_EQ(replaySelection.file, 9);
+}
+
+TEST_F(ReplayListTest, DeleteRemovesTheFileAndKeepsTheSelectionInTheList) {
+  touch("0704291000001.rep");
+  touch("0705010930126.rep");
+  touch("0704302359593.rep");
+  std::ofstream(dir / "keep.rep") << "not ours";
+  // A selection kept from a visit with more files points past the new list.
+  replaySelection.file = 40;
+  open();
+  EXPECT_EQ(replaySelection.file, 2);
+  press(keyC);  // the last file of the list
+  EXPECT_FALSE(fs::exists(dir / "replay" / "0704291000001.rep"));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"0705010930126.rep", "0704302359593.rep"}));
+  EXPECT_EQ(replaySelection.file, 1) << "the file before it";
+  tap(120, 300);  // DEL by tap
+  EXPECT_FALSE(fs::exists(dir / "replay" / "0704302359593.rep"));
+  EXPECT_EQ(replaySelection.file, 0);
+  // A file that can't be deleted still leaves the list.
+  fs::remove(dir / "replay" / "0705010930126.rep");
+  press(keyD);
+  EXPECT_EQ(replayCount, 0);
+  EXPECT_EQ(ReplayScene::instance()->scrollBar->totalRows, 0);
+  EXPECT_EQ(replaySelection.stageCount, 0);
+  // An empty list: DEL, PLAY, Up and Down do nothing.
+  press(keyC);
+  tap(200, 300);
+  press(platform::keys::Up);
+  press(platform::keys::Down);
+  EXPECT_EQ(currentScene, ReplayScene::instance());
+  EXPECT_EQ(replaySelection.file, 0);
+  EXPECT_TRUE(fs::exists(dir / "keep.rep"));
+  EXPECT_TRUE(hl::savePng(testing_support::outputDir() / "replay_list_empty.png", screen.pixels, 240, 320));
+}
+
+TEST_F(ReplayListTest, BackGoesToTheTitle) {
+  touch("0704291000001.rep");
+  open();
+  tap(60, 300);
+  EXPECT_EQ(currentScene, TransitionScene::instance());
+  EXPECT_EQ(transitionTarget, &titleStub);
+}
+
+TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
+  GameScene* game = GameScene::instance();
+  if (!game->subject) game->subject = new Sprite(120, 280, 0, 0, 0, 0);
+  // A real two-stage recording beside a damaged file that looks like one.
+  recording = 1;
+  replaying = 0;
+  gameStartTime = {2007, 5, 1, 9, 30, 12};
+  for (uint8_t s = 0; s < 2; ++s) {
+    stageIndex = s;
+    recordReplay(game, true);
+    for (std::size_t i = 0; i < inputScriptWords; ++i) game->inputScript[i] = int16_t(i % 7 + s);
+    recordReplay(game, false);
+  }
+  recording = 0;
+  std::ofstream(dir / "replay" / "0706010000002.rep") << std::string(300, 'z');
+  open();
+  ASSERT_EQ(listed(), (std::vector<std::string>{"0706010000002.rep", "0705010930122.rep"}));
+
+  tap(200, 300);  // the damaged file: nothing loads, the list stays
+  EXPECT_EQ(currentScene, ReplayScene::instance());
+  EXPECT_EQ(loads, 0);
+
+  press(platform::keys::Down);
+  press(platform::keys::Right);
+  ASSERT_EQ(replaySelection.stage, 1);
+  std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(2));
+  stageIndex = 0;
+  tap(200, 300);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(stageIndex, 1);
+  EXPECT_EQ(game->inputScript[5], 5 % 7 + 1);
+  EXPECT_EQ(currentScene, TransitionScene::instance());
+  EXPECT_EQ(transitionTarget, game);
+  EXPECT_EQ(transitionType, stageEntryTransitions[1]);
+}
+
+TEST_F(ReplayListTest, ReplayPauseHoldsTheGameUntilATap) {
+  GameScene* game = GameScene::instance();
+  setScene(game);
+  frame();
+  const uint16_t before = game->time;
+  enterScene(ReplayPauseScene::instance());
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(game->time, before) << "nothing of the game runs while paused";
+  EXPECT_EQ(currentScene, ReplayPauseScene::instance());
+  tap(100, 100);
+  EXPECT_EQ(currentScene, game);
+  frame();
+  EXPECT_EQ(game->time, before + 1) << "the game goes on from the frame it stopped at";
+}
+
+}  // namespace
