@@ -11,6 +11,7 @@
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/enemies/enemy_kinds.h"
+#include "game/game_state.h"
 #include "platform/platform.h"
 #include "screens/records.h"
 #include "screens/screen_links.h"
@@ -52,6 +53,7 @@ void GameApp::start() {
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectScreenLinks();
+  connectGameState();
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }

@@ -4,13 +4,27 @@
 
 #include "engine/sound.h"
 #include "engine/sprite.h"
+#include "engine/sprites/emitter.h"
+#include "engine/sprites/screen_tint.h"
+#include "engine/sprites/text_sprite.h"
+#include "engine/transition_scene.h"
+#include "game/enemies/enemy_hooks.h"
+#include "game/game_app.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
 #include "game/items.h"
 #include "game/player.h"
 #include "game/replay_hooks.h"
+#include "game/scouts.h"
 #include "game/stage_builders.h"
+#include "screens/game_over_scene.h"
+#include "screens/pause_scene.h"
 #include "screens/records.h"
+#include "screens/replay_files.h"
+#include "screens/replay_list_scene.h"
+#include "screens/replay_pause_scene.h"
+#include "screens/screen_links.h"
+#include "screens/title_scene.h"
 
 GameScene* GameScene::instance() {
   static GameScene* scene = new (std::nothrow) GameScene;
@@ -27,19 +41,15 @@ GameScene* GameScene::newPlayer() {
 
 // ---- scene changes -----------------------------------------------------------------------
 
-// The transition scene is not part of the game yet: until it is, a change
-// goes straight to its target.
-Scene* startTransition(Scene*, Scene* to, int32_t) { return to; }
-Scene* sceneChangeTarget(Scene* s) { return s; }
+Scene* startTransition(Scene* from, Scene* to, int32_t effect) {
+  return to ? TransitionScene::start(from, to, effect) : nullptr;
+}
 
-// ---- the tint ------------------------------------------------------------------------------
+Scene* sceneChangeTarget(Scene* s) { return s && s == TransitionScene::instance() ? TransitionScene::target() : s; }
 
-namespace {
-// The full-screen tint's place in list 13; an inert sprite until the tint exists.
-Sprite* makeTint() { return new (std::nothrow) Sprite(0, 0, 0, 0, 0, 0); }
-}  // namespace
-
-void GameScene::playTint(uint16_t) {}
+void GameScene::playTint(uint16_t program) {
+  if (tint) tint->play(program);
+}
 
 // ---- stage start and end -------------------------------------------------------------------
 
@@ -55,12 +65,13 @@ void GameScene::enter() {
   } else {
     appendToList(nullptr);
   }
-  if (Sprite* t = makeTint())
-    addLayer(t);
+  tint = new (std::nothrow) ScreenTint(0);
+  if (tint)
+    addLayer(tint);
   else
     appendToList(nullptr);
   if (stageIndex == 0) gameStartTime = platform::localTime();
-  if (recording) recordReplay(this, ReplayMark::Start);
+  if (recording) recordStage(this, ReplayMark::Start);
   chainBonus = 0;
   stageBonus = 0;
   hitsTaken = 0;
@@ -84,7 +95,7 @@ void GameScene::leave() {
     PlayerShip* old = ship();
     subject = PlayerShip::cloneFor(old);
     if (old && !old->parent) delete old;  // a ship that never joined the stage's tree
-    if (recording) recordReplay(this, ReplayMark::End);
+    if (recording) recordStage(this, ReplayMark::End);
   }
   stopMusic(18);
   stopMusic(19);
@@ -133,4 +144,69 @@ void GameScene::draw() {
   drawChargeGauge();
   drawBombs();
   drawTopLine();
+}
+
+// ---- links to the rest of the program ---------------------------------------------------------
+
+namespace {
+
+PlayerShip* asShip(Sprite* s) { return static_cast<PlayerShip*>(s); }
+
+// The mode select screen's preview: a ship at full power that fires for ever.
+Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t type, uint8_t weaponKind, uint8_t scoutWeaponKind) {
+  auto* s = new (std::nothrow) PlayerShip(x, y, type, shipImageSet);
+  if (!s) return nullptr;
+  s->speed = 0;
+  s->power = maxPower;
+  s->setWeaponKind(weaponKind);
+  for (Scout* scout : {s->leftScout, s->rightScout})
+    if (scout) scout->weaponKind = scoutWeaponKind;
+  if (s->leftScout) s->leftScout->setAngle(250);
+  if (s->rightScout) s->rightScout->setAngle(290);
+  return s;
+}
+
+// Quitting while a recorded stage is played or paused ends it with the
+// give-up word and stores it, so the replay file keeps the stage.
+void storeStageOnQuit() {
+  GameScene* game = GameScene::instance();
+  if (!game || replaying || !recording) return;
+  if (currentScene != game && currentScene != PauseScene::instance()) return;
+  if (Sprite* s = game->subject; s && s->pc >= 0 && static_cast<std::size_t>(s->pc) < inputScriptWords)
+    game->inputScript[s->pc] = PlayerWord::EndGame;
+  game->leave();
+}
+
+}  // namespace
+
+void connectGameState() {
+  scoreCounterHook = &scoreCounter;
+  stageIndexHook = &stageIndex;
+
+  titleSceneHook = [] { return static_cast<Scene*>(TitleScene::instance()); };
+  replaySceneHook = [] { return static_cast<Scene*>(ReplayScene::instance()); };
+  pauseSceneHook = [] { return static_cast<Scene*>(PauseScene::instance()); };
+  replayPauseSceneHook = [] { return static_cast<Scene*>(ReplayPauseScene::instance()); };
+  gameOverSceneHook = [] { return static_cast<Scene*>(GameOverScene::instance()); };
+
+  recordReplayHook = [](GameScene* scene, ReplayMark mark) { recordReplay(scene, mark == ReplayMark::Start); };
+  replaySaveShipState = [](Sprite* ship, uint8_t out[replayStateSize]) {
+    PlayerState st;
+    asShip(ship)->saveState(&st);
+    st.write(out);
+  };
+  replayLoadShipState = [](Sprite* ship, const uint8_t in[replayStateSize]) {
+    const PlayerState st = PlayerState::read(in);
+    asShip(ship)->loadState(&st);
+  };
+  storeRecordingOnQuit = storeStageOnQuit;
+
+  enemy_hooks::addItemScore = [](Sprite* ship, int n) {
+    if (ship) asShip(ship)->addItemScore(static_cast<uint16_t>(n));
+  };
+  screenLinks::makePreviewShip = makePreviewShip;
+  screenLinks::setPreviewShipType = [](Sprite* ship, uint8_t type) {
+    asShip(ship)->setShipType(type);
+    asShip(ship)->updateWeapon();
+  };
 }

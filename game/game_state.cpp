@@ -1,8 +1,5 @@
 #include "game/game_state.h"
 
-#include "engine/sprites/emitter.h"
-#include "engine/sprites/text_sprite.h"
-
 uint16_t scoreCounter = 0;
 uint8_t difficulty = 0;
 uint8_t stageIndex = 0;
@@ -16,8 +13,3 @@ Scene* pendingScene = nullptr;
 platform::LocalTime gameStartTime{};
 
 const int32_t stageEntryTransitions[6] = {35, 38, 41, 21, 0, 15};
-
-void connectGameState() {
-  scoreCounterHook = &scoreCounter;
-  stageIndexHook = &stageIndex;
-}

@@ -1,7 +1,6 @@
 // Stand-ins for the gameplay objects that are still to be written. Each owner
 // replaces its function here with the real one.
 #include "game/bombs.h"
-#include "game/effects.h"
 #include "game/items.h"
 #include "game/weapons.h"
 
@@ -13,6 +12,3 @@ Sprite* newBombBlast(int16_t, int16_t) { return nullptr; }
 Sprite* newBombShard(int16_t, int16_t, uint16_t, bool) { return nullptr; }
 
 void resetItemDrops() {}
-
-Sprite* newScoreGem(int16_t, int16_t, uint16_t) { return nullptr; }
-Sprite* newHitSpark(int16_t, int16_t, uint16_t) { return nullptr; }

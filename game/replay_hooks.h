@@ -1,6 +1,6 @@
-// Where the stage meets the screens and the replay recorder, which attach
-// themselves here at start-up. Every hook may be null: the stage then goes on
-// without that screen or recording.
+// Where the stage meets the screens and the replay recorder. connectGameState
+// points these at the real ones; tests point them at stand-ins. Every hook may
+// be null: the stage then goes on without that screen or recording.
 #pragma once
 
 class Scene;
@@ -18,7 +18,7 @@ extern Scene* (*pauseSceneHook)();
 extern Scene* (*replayPauseSceneHook)();
 extern Scene* (*gameOverSceneHook)();
 
-inline void recordReplay(GameScene* scene, ReplayMark mark) {
+inline void recordStage(GameScene* scene, ReplayMark mark) {
   if (recordReplayHook) recordReplayHook(scene, mark);
 }
 inline Scene* titleScene() { return titleSceneHook ? titleSceneHook() : nullptr; }

@@ -12,7 +12,7 @@
 #include "engine/scene.h"
 #include "engine/sound.h"
 #include "engine/surface.h"
-#include "game/effects.h"
+#include "game/enemies/explosions.h"
 #include "game/player.h"
 
 namespace {
@@ -112,7 +112,7 @@ int Scout::bounds(Rect& out, Sprite* other) {
   if (static_cast<int>(other->width) + other->growW > 24) return 0;
   if (std::abs(other->x - x) >= 6 || std::abs(other->y - y) >= 6) return 0;
   other->state = SpriteState::Remove;
-  if (Sprite* gem = newScoreGem(other->x, other->y, 15)) addToEffects(gem);
+  if (Sprite* gem = new (std::nothrow) ScoreGem(other->x, other->y, 0, 0, 0, 15)) addToEffects(gem);
   return 0;
 }
 
@@ -178,7 +178,7 @@ bool ScoutShot::update() {
     uint16_t frames = imageSet ? imageSet->count : 0;
     if (frame >= frames) state = SpriteState::Remove;
   } else if (currentScene && currentScene->root && currentScene->root->collide(this)) {
-    if (Sprite* spark = newHitSpark(x, y, imageSetId)) {
+    if (Sprite* spark = new (std::nothrow) HitSpark(x, y, 0, 0, 0, imageSetId)) {
       if (parent)
         insertBefore(spark);
       else

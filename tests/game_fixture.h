@@ -11,6 +11,7 @@
 #include "engine/scene.h"
 #include "engine/sound.h"
 #include "engine/surface.h"
+#include "engine/vibration.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/game_random.h"
@@ -19,7 +20,13 @@
 #include "game/player.h"
 #include "game/replay_hooks.h"
 #include "game/scouts.h"
+#include "engine/sprites/emitter.h"
+#include "engine/sprites/text_sprite.h"
+#include "game/enemies/enemy_hooks.h"
+#include "game/game_app.h"
 #include "screens/records.h"
+#include "screens/replay_files.h"
+#include "screens/screen_links.h"
 #include "tests/support/harness.h"
 
 namespace game_test {
@@ -101,6 +108,29 @@ struct StandInScenes {
   }
 };
 
+// What connectGameState points elsewhere in the program, put back afterwards so
+// other tests find the links as they left them.
+struct SavedLinks {
+  uint16_t* score = scoreCounterHook;
+  uint8_t* stage = stageIndexHook;
+  void (*save)(Sprite*, uint8_t*) = replaySaveShipState;
+  void (*load)(Sprite*, const uint8_t*) = replayLoadShipState;
+  QuitHook quit = storeRecordingOnQuit;
+  void (*itemScore)(Sprite*, int) = enemy_hooks::addItemScore;
+  Sprite* (*preview)(int16_t, int16_t, uint8_t, uint8_t, uint8_t) = screenLinks::makePreviewShip;
+  void (*previewType)(Sprite*, uint8_t) = screenLinks::setPreviewShipType;
+  void restore() const {
+    scoreCounterHook = score;
+    stageIndexHook = stage;
+    replaySaveShipState = save;
+    replayLoadShipState = load;
+    storeRecordingOnQuit = quit;
+    enemy_hooks::addItemScore = itemScore;
+    screenLinks::makePreviewShip = preview;
+    screenLinks::setPreviewShipType = previewType;
+  }
+};
+
 class StageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,8 +149,10 @@ class StageTest : public ::testing::Test {
     renderTarget = &screen;
   }
   void TearDown() override {
+    shutdownVibration();  // a lost ship vibrates; the virtual clock would never end its pulses
     clearGameScene();
     resetGameState();
+    links.restore();
     currentScene = nullptr;
     transitionRunning = nullptr;
     renderTarget = savedTarget;
@@ -150,6 +182,7 @@ class StageTest : public ::testing::Test {
     for (int w : words) scene->inputScript[at++] = static_cast<int16_t>(w);
   }
 
+  SavedLinks links;
   GameScene* scene = nullptr;
   Surface screen;
   Surface* savedTarget = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/settings.h"
+#include "engine/transition_scene.h"
 #include "platform/headless/headless.h"
 #include "tests/game_fixture.h"
 
@@ -71,6 +72,7 @@ TEST_F(GameSceneRun, KeysBecomeInputWordsAndTheWordsReplayTheSameFlight) {
   using namespace platform::headless;
   StageApp app;
   ASSERT_TRUE(app.startup());
+  StandInScenes::attach();
   ASSERT_EQ(currentScene, scene);
   PlayerShip* ship = scene->ship();
   ASSERT_NE(ship, nullptr);
@@ -251,12 +253,17 @@ TEST_F(StageTest, APendingSceneWaitsForTheTransitionAndPaysTheStageBonus) {
 TEST_F(StageTest, GivingUpEndsAtTheTitleOrDuringPlaybackAtTheReplayList) {
   for (uint8_t playback : {0, 1}) {
     game_test::clearGameScene();
+    transitionRunning = nullptr;
     replaying = playback;
     PlayerShip* ship = enterStage();
     finishFlyIn();
     put({204});
     step();
-    EXPECT_EQ(currentScene, playback ? &StandInScenes::replayList() : &StandInScenes::title());
+    EXPECT_EQ(currentScene, TransitionScene::instance());
+    EXPECT_EQ(TransitionScene::target(), playback ? &StandInScenes::replayList() : &StandInScenes::title());
+    if (!playback) {
+      EXPECT_EQ(transitionType, 14);
+    }
     EXPECT_EQ(ship->pc, 245) << "204 and the yield after it were consumed";
   }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/input.h"
 #include "engine/settings.h"
+#include "engine/transition_scene.h"
 #include "game/input_recording.h"
 #include "platform/headless/headless.h"
 #include "tests/game_fixture.h"
@@ -144,7 +145,8 @@ TEST_F(InputWords, NothingIsWrittenDuringTheFlyInNorPastTheLimitNorOverAGiveUp) 
   scene->handleInput();
   EXPECT_EQ(wordsAt(at, 2), (std::vector<int16_t>{204, 2}));
   scene->update();
-  EXPECT_EQ(currentScene, &StandInScenes::title());
+  EXPECT_EQ(currentScene, TransitionScene::instance());
+  EXPECT_EQ(TransitionScene::target(), &StandInScenes::title());
 }
 
 TEST_F(InputWords, PauseKeysOpenThePauseScreenAndTheFrameIsStillRecorded) {
@@ -221,7 +223,7 @@ TEST_F(InputWords, PlaybackReadsOnlyTheReplayControls) {
     }
     scene->handleInput();
     EXPECT_EQ(currentScene, c.current);
-    EXPECT_EQ(pendingScene, c.pending);
+    EXPECT_EQ(sceneChangeTarget(pendingScene), c.pending);
     EXPECT_EQ(soundStarted(3), c.sound);
     EXPECT_EQ(wordsAt(at, 3), (std::vector<int16_t>{2, 2, 2})) << "playback writes nothing";
   }
