@@ -31,7 +31,8 @@ GameScene* GameScene::instance() {
   return scene;
 }
 
-PlayerShip* GameScene::ship() const { return static_cast<PlayerShip*>(subject); }
+// Screens and tests may give the scene a subject of their own; only a ship is read as one.
+PlayerShip* GameScene::ship() const { return dynamic_cast<PlayerShip*>(subject); }
 
 GameScene* GameScene::newPlayer() {
   delete subject;
@@ -150,7 +151,7 @@ void GameScene::draw() {
 
 namespace {
 
-PlayerShip* asShip(Sprite* s) { return static_cast<PlayerShip*>(s); }
+PlayerShip* asShip(Sprite* s) { return dynamic_cast<PlayerShip*>(s); }
 
 // The mode select screen's preview: a ship at full power that fires for ever.
 Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t type, uint8_t weaponKind, uint8_t scoutWeaponKind) {
@@ -192,21 +193,23 @@ void connectGameState() {
   recordReplayHook = [](GameScene* scene, ReplayMark mark) { recordReplay(scene, mark == ReplayMark::Start); };
   replaySaveShipState = [](Sprite* ship, uint8_t out[replayStateSize]) {
     PlayerState st;
-    asShip(ship)->saveState(&st);
+    if (PlayerShip* s = asShip(ship)) s->saveState(&st);
     st.write(out);
   };
   replayLoadShipState = [](Sprite* ship, const uint8_t in[replayStateSize]) {
     const PlayerState st = PlayerState::read(in);
-    asShip(ship)->loadState(&st);
+    if (PlayerShip* s = asShip(ship)) s->loadState(&st);
   };
   storeRecordingOnQuit = storeStageOnQuit;
 
   enemy_hooks::addItemScore = [](Sprite* ship, int n) {
-    if (ship) asShip(ship)->addItemScore(static_cast<uint16_t>(n));
+    if (PlayerShip* s = asShip(ship)) s->addItemScore(static_cast<uint16_t>(n));
   };
   screenLinks::makePreviewShip = makePreviewShip;
   screenLinks::setPreviewShipType = [](Sprite* ship, uint8_t type) {
-    asShip(ship)->setShipType(type);
-    asShip(ship)->updateWeapon();
+    if (PlayerShip* s = asShip(ship)) {
+      s->setShipType(type);
+      s->updateWeapon();
+    }
   };
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/color.h"
 #include "engine/math_tables.h"
 #include "engine/sprites/emitter.h"
 #include "game/scouts.h"
@@ -506,5 +507,36 @@ TEST_F(PlayerShipTest, StatesNoGameMakesAreBroughtIntoRange) {
     put({201, 3, 0});
     step();
     scene->draw();
+  }
+}
+
+TEST(WarpAuraRings, ColoursByShipTypeAndTheTurningBands) {
+  const uint16_t firstRing[3] = {0xF800, 0x07E0, 0x001F};
+  const uint16_t lastRing[3] = {rgb565(255, 247, 247), rgb565(247, 255, 247), rgb565(247, 247, 255)};
+  for (uint8_t t = 0; t < 3; ++t) {
+    WarpAura a(0, 0, t);
+    EXPECT_EQ(a.colours[0], firstRing[t]);
+    EXPECT_EQ(a.colours[15], firstRing[t]);
+    EXPECT_EQ(a.colours[16], t == 0 ? rgb565(255, 7, 7) : t == 1 ? rgb565(7, 255, 7) : rgb565(7, 7, 255));
+    EXPECT_EQ(a.colours[31], lastRing[t]);
+    EXPECT_EQ(a.alphas[31], 6 * 31 + 5);
+  }
+  WarpAura a(0, 0, 0);
+  for (int i = 0; i < 32; ++i) a.alphas[i] = static_cast<uint8_t>(i * 4);  // a value tells its ring
+  uint8_t out[32];
+  uint16_t colours[32];
+  a.age = 0;
+  a.ringsForFrame(out, colours);
+  for (int j = 0; j <= 15; ++j) EXPECT_EQ(out[j], a.alphas[31 - j]) << j;
+  for (int j = 16; j <= 28; ++j) EXPECT_EQ(out[j], a.alphas[j]) << j;
+  EXPECT_EQ(out[29], out[28] >> 1);
+  EXPECT_EQ(out[31], out[28] >> 3);
+  a.age = 31 + 64;
+  a.ringsForFrame(out, colours);
+  for (int j = 0; j <= 28; ++j) EXPECT_EQ(out[j], a.alphas[j]) << j;
+  for (uint16_t age = 0; age < 64; ++age) {  // every band comes from a stored ring
+    a.age = age;
+    a.ringsForFrame(out, colours);
+    for (int j = 0; j < 29; ++j) ASSERT_EQ(out[j] % 4, 0) << "age " << age << " ring " << j;
   }
 }
