@@ -3,12 +3,15 @@
 // state carried from stage to stage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
+#include "screens/replay_files.h"
 #include "platform/headless/headless.h"
 #include "tests/game_fixture.h"
 
@@ -313,4 +316,43 @@ TEST_F(StageTest, LeavingCarriesTheShipToTheNextStage) {
   replaying = 1;
   scene->leave();
   EXPECT_EQ(scene->subject, nullptr);
+}
+
+TEST_F(StageTest, ARecordedStageStoredInAReplayFilePlaysBackTheSame) {
+  namespace fs = std::filesystem;
+  fs::create_directories(appFilePath("replay"));
+  connectGameState();  // the real recorder
+  StandInScenes::attach();
+  recording = 1;
+  scene->newPlayer();
+  PlayerShip* ship = scene->ship();
+  ship->hitPoints = 31;
+  ship->power = 2;
+  currentScene = scene;
+  scene->enter();
+  std::vector<Frame> recorded;
+  const std::vector<std::vector<int>> moves = {{101, 0, 4, 2}, {4, 2}, {201, 3, 0}, {203, -3, 3, 0}, {101, 135, 4, 2}};
+  for (int i = 0; i < 400; ++i) {
+    if (ship->state == 0) {
+      int32_t at = ship->pc;
+      for (int w : moves[(i / 7) % moves.size()]) scene->inputScript[at++] = static_cast<int16_t>(w);
+    }
+    step();
+    recorded.push_back(frameOf(ship));
+  }
+  scene->leave();
+  recording = 0;
+  const std::string name = replayFilePath.filename().string();
+  ASSERT_TRUE(isReplayFileName(name)) << name;
+
+  std::fill(std::begin(scene->inputScript), std::end(scene->inputScript), int16_t{0});
+  ASSERT_TRUE(loadReplayStage(name.c_str(), 0));
+  EXPECT_EQ(scene->ship()->hitPoints, 31);
+  replaying = 1;
+  currentScene = scene;
+  scene->enter();
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    step();
+    ASSERT_EQ(frameOf(scene->ship()), recorded[i]) << "frame " << i;
+  }
 }
