@@ -8,10 +8,13 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/surface.h"
+#include "game/bosses/boss_kinds_a.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/enemies/enemy_kinds.h"
+#include "game/enemies/more_kinds.h"
 #include "game/game_state.h"
+#include "game/structures/structure_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
 #include "screens/screen_links.h"
@@ -34,10 +37,17 @@ void GameApp::quit() {
 void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
-void GameApp::registerMotionScripts() { registerEnemyPrograms(); }
+void GameApp::registerMotionScripts() {
+  registerEnemyPrograms();
+  registerMoreEnemyPrograms();
+  registerBossProgramsA();
+}
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
   registerEnemyKinds();
+  registerStructureKinds();
+  registerMoreEnemyKinds();
+  registerBossKindsA();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's

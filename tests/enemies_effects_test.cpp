@@ -1,6 +1,8 @@
 // Explosions, their rings and trails, the big blast, debris and score gems.
 #include <gtest/gtest.h>
 
+#include "engine/sprites/elevated.h"
+#include "engine/sprites/emitter.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
 #include "tests/enemies_fixture.h"
@@ -150,4 +152,59 @@ TEST_F(Effects, DebrisDriftsAwayFromTheScreenCentre) {
     EXPECT_EQ(d->direction, c.dir) << c.x << "," << c.y;
     clearList(11);
   }
+}
+
+TEST_F(Effects, FlamesAndSparksBurnOut) {
+  // Set 23 has five frames: a flame lives about four frames per frame, a spark two.
+  auto* flame = place(new FlamePuff(120, 100, 6, 0, 0, 23), 11);
+  EXPECT_EQ(flame->hitPoints, 2);
+  EXPECT_EQ(flame->collisionLayer, CollisionLayer::EnemyShot);
+  scene->time = 0;
+  frame(3);
+  EXPECT_EQ(flame->speed, 3);
+  frame();  // time 4: the next frame, and bigger
+  EXPECT_EQ(flame->frame, 1);
+  EXPECT_EQ(flame->growW, 2);
+  frame(15);  // time 19: frame 4
+  ASSERT_EQ(childCount(lists[11]), 1);
+  frame();  // time 20: past the last frame
+  EXPECT_EQ(childCount(lists[11]), 0);
+
+  auto* spark = place(new HitSpark(120, 100, 8, 0, 0, 23), 11);
+  EXPECT_EQ(spark->growW, -2);
+  EXPECT_EQ(spark->blitMode, 10);
+  frame(8);  // times 21-28: four odd ones
+  EXPECT_EQ(spark->frame, 4);
+  frame();
+  EXPECT_EQ(childCount(lists[11]), 0);
+}
+
+TEST_F(Effects, SmokeRisesInItsGroupsOwnCoordinates) {
+  auto* node = place(new ElevatedNode(100, 100, 0, 0), 3);
+  node->projX = 30;
+  node->projY = 40;
+  auto* roof = new ElevatedFace(0, 0, 0, 0, 0, FaceMode::RoofGroup, node);
+  node->addChildBack(roof);
+  auto* smoke = new SmokeEmitter(130, 140);  // as the roof's update places it
+  roof->addChildBack(smoke);
+  for (int i = 0; i < 5; ++i) smoke->SmokeEmitter::update();
+  auto* puff = dynamic_cast<Debris*>(smoke->next);
+  ASSERT_NE(puff, nullptr);
+  EXPECT_EQ(puff->x, 100);
+  EXPECT_EQ(puff->y, 100);
+  EXPECT_EQ(puff->imageSet, getImageSet(22));
+  EXPECT_EQ(smoke->pc, 0);
+}
+
+TEST_F(Effects, GroundUnitsLeaveACraterPair) {
+  addCraterPair(80, 90, -4);
+  auto* emitter = dynamic_cast<Emitter*>(lists[3]->firstChild);
+  ASSERT_NE(emitter, nullptr);
+  EXPECT_EQ(emitter->target, Emitter::ownChildren);
+  Sprite* crater = lists[1]->firstChild;
+  ASSERT_NE(crater, nullptr);
+  EXPECT_EQ(crater->imageSet, getImageSet(30));
+  EXPECT_EQ(crater->growW, -4);
+  EXPECT_EQ(crater->x, 80);
+  EXPECT_EQ(crater->y, 90);
 }
