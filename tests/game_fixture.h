@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/image_set.h"
 #include "engine/registry.h"
@@ -134,7 +135,9 @@ struct SavedLinks {
 class StageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::freshMachine("game");
+    // A data folder of its own: ctest runs the tests side by side.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    testing_support::freshMachine(std::string("game-") + info->test_suite_name() + "-" + info->name());
     loadGameContent();
     registerGameFonts();
     connectGameState();
