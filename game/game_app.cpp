@@ -12,6 +12,7 @@
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/enemies/enemy_kinds.h"
+#include "game/enemies/heavy_kinds.h"
 #include "game/enemies/more_kinds.h"
 #include "game/game_state.h"
 #include "game/structures/structure_kinds.h"
@@ -41,6 +42,7 @@ void GameApp::registerMotionScripts() {
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();
+  registerHeavyPrograms();
 }
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
@@ -48,6 +50,7 @@ void GameApp::registerFactories() {
   registerStructureKinds();
   registerMoreEnemyKinds();
   registerBossKindsA();
+  registerHeavyKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
