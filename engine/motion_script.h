@@ -58,9 +58,11 @@ namespace script {
 struct Item {
   int32_t value;
   uint8_t kind;  // 0 word, 1 label definition, 2 label reference
+  constexpr Item(int word) : value(word), kind(0) {}
+  constexpr Item(int32_t v, uint8_t k) : value(v), kind(k) {}
 };
-constexpr Item label(int id) { return {id, 1}; }
-constexpr Item ref(int id) { return {id, 2}; }
+constexpr Item label(int id) { return {id, uint8_t{1}}; }
+constexpr Item ref(int id) { return {id, uint8_t{2}}; }
 
 template <std::size_t N>
 struct Program {

@@ -8,10 +8,14 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/surface.h"
+#include "game/bosses/boss_kinds_a.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
+#include "game/content/programs.h"
 #include "game/enemies/enemy_kinds.h"
+#include "game/enemies/heavy_kinds.h"
 #include "game/enemies/more_kinds.h"
+#include "game/game_state.h"
 #include "game/structures/structure_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
@@ -36,14 +40,19 @@ void GameApp::onReady() {}
 void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {
+  registerCommonPrograms();
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
+  registerBossProgramsA();
+  registerHeavyPrograms();
 }
 void GameApp::registerFactories() {
   Application::registerFactories();  // 0-7 are the engine's
   registerEnemyKinds();
   registerStructureKinds();
   registerMoreEnemyKinds();
+  registerBossKindsA();
+  registerHeavyKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
@@ -59,6 +68,7 @@ void GameApp::start() {
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectScreenLinks();
+  connectGameState();
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }

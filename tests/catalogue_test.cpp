@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/draw.h"
 #include "engine/font.h"
 #include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "game/content/catalogue.h"
+#include "game/content/programs.h"
 #include "tests/support/harness.h"
 
 TEST(Catalogue, GameFontsTakeTheEngineGlyphsAndTheirOwnStyle) {
@@ -37,4 +42,53 @@ TEST(Catalogue, FillStyles) {
   EXPECT_EQ(s5->pattern, 4);
   EXPECT_EQ(s5->patternMask, 3);
   EXPECT_EQ(getFillStyle(7), nullptr);
+}
+
+TEST(Catalogue, BulletCurvesAndTheWreck) {
+  testing_support::freshMachine("programs");
+  registerCommonPrograms();
+  Scene scene;
+  currentScene = &scene;
+  struct Case {
+    uint16_t program;
+    int16_t startSpeed;
+    std::vector<int16_t> speeds;  // after frames 1, 20, 21, 120, 121, 140
+  } cases[] = {
+      // The wait passes in its 20th frame; the change runs in the next one.
+      {28, 2, {2, 2, 3, 7, 8, 8}},
+      {29, 9, {9, 9, 8, 4, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    Sprite* s = new Sprite(100, -30000, c.startSpeed, 270, c.program, 0);
+    scene.root->addChildBack(s);
+    std::vector<int16_t> seen;
+    for (int f = 1; f <= 140; ++f) {
+      scene.update();
+      if (f == 1 || f == 20 || f == 21 || f == 120 || f == 121 || f == 140) seen.push_back(s->speed);
+    }
+    EXPECT_EQ(seen, c.speeds);
+    s->state = SpriteState::Remove;
+    scene.update();
+  }
+  // The surge: up by 2 every second frame six times, then back down, and again.
+  Sprite* surge = new Sprite(100, -30000, 0, 270, 30, 0);
+  scene.root->addChildBack(surge);
+  std::vector<int16_t> speeds;
+  for (int f = 1; f <= 26; ++f) {
+    scene.update();
+    if (f % 2 == 0) speeds.push_back(surge->speed);
+  }
+  EXPECT_EQ(speeds, (std::vector<int16_t>{0, 2, 4, 6, 8, 10, 12, 10, 8, 6, 4, 2, 0}));
+  // The wreck flips frames and goes once below the field.
+  Sprite* wreck = new Sprite(10, 990, 1, 90, 18, 0);
+  scene.root->addChildBack(wreck);
+  scene.update();
+  EXPECT_EQ(wreck->frame, 0);
+  scene.update();
+  EXPECT_EQ(wreck->frame, 1);
+  for (int i = 0; i < 60; ++i) scene.update();
+  EXPECT_EQ(scene.root->firstChild, surge);
+  EXPECT_EQ(surge->next, surge);  // the wreck has gone below the field
+  currentScene = nullptr;
 }

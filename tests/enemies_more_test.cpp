@@ -14,6 +14,7 @@
 #include "game/enemies/armed_enemy.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/ground_enemies.h"
+#include "game/bosses/boss_kinds_a.h"
 #include "game/enemies/more_kinds.h"
 #include "game/enemies/rockets.h"
 #include "game/enemies/turrets.h"
@@ -29,6 +30,7 @@ class MoreEnemies : public EnemyTest {
     EnemyTest::SetUpTestSuite();
     registerMoreEnemyKinds();
     registerMoreEnemyPrograms();
+    registerBossProgramsA();
   }
   void TearDown() override {
     playerMissileFactory = nullptr;

@@ -163,25 +163,28 @@ TEST_F(Interpreter, WaitTimePassesInTheFrameButEndsTheStep) {
 }
 
 TEST_F(Interpreter, SetScriptRunsTheNewProgramInTheSameFrame) {
+  // Ids no game program uses; the test puts them back afterwards.
   Prog target{3, 4, 2};
-  registerMotionScript(40, &target.view);
-  Prog p{19, 40};
+  registerMotionScript(900, &target.view);
+  registerMotionScript(901, nullptr);
+  Prog p{19, 900};
   Sprite* s = make(p);
   frame();
   EXPECT_EQ(s->script, &target.view);
   EXPECT_EQ(s->speed, 4);
   EXPECT_EQ(s->pc, 3);
-  Prog missing{19, 41, 3, 9};
+  Prog missing{19, 901, 3, 9};
   s->setScript(&missing.view);
   frame();
   EXPECT_EQ(s->script, nullptr);
   EXPECT_EQ(s->speed, 4);
+  registerMotionScript(900, nullptr);
 }
 
 TEST_F(Interpreter, ChildSpeedAndChildScriptSkipInertChildren) {
   Prog child{22};
-  registerMotionScript(41, &child.view);
-  Prog p{21, 6, 20, 41, 22};
+  registerMotionScript(902, &child.view);
+  Prog p{21, 6, 20, 902, 22};
   Sprite* s = make(p);
   auto* inert = new Sprite(0, 0, 0, 0, 0, 0);
   auto* armed = new Sprite(0, 0, 0, 0, 0, 0);
@@ -193,6 +196,7 @@ TEST_F(Interpreter, ChildSpeedAndChildScriptSkipInertChildren) {
   EXPECT_EQ(inert->script, nullptr);
   EXPECT_EQ(armed->speed, 6);
   EXPECT_EQ(armed->script, &child.view);
+  registerMotionScript(902, nullptr);
 }
 
 TEST_F(Interpreter, HostileWordsStayInsideTheSprite) {

@@ -279,6 +279,7 @@ TEST_F(MenuScreens, TitleTapsAndKeyAActivateItems) {
 
   // REPLAY goes to the replay list once there is one.
   TearDown();
+  screenLinks::replayListScreen = nullptr;  // a run of the whole game may have linked it
   show(TitleScene::instance());
   tap(100, 155);
   EXPECT_EQ(currentScene, TitleScene::instance());

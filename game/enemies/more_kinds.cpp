@@ -9,13 +9,7 @@
 
 namespace {
 
-// Every gun jumps back to its aim when it starts over, so each burst re-aims.
-constexpr int16_t aimedSpinRunWords[] = {111, 1, 100, 2, 0, 0x502, 3, 103, 6, 108, 10004, 6, 0,
-                                         5,   106, 104, 2, 5, 6, 8, 0, 14, 5, 100, 11, 7};
-constexpr int16_t aimedFansWords[] = {111, 1,   100, 2, 0, 1282, 3, 103, 6, 108, 10004, 6, 0, 5, 105,
-                                      3,   10, 350, 104, 1, 5, 2,  8,   0,  14, 5, 100, 11, 7};
-constexpr int16_t turningStreamWords[] = {111, 1, 100, 1, 0, 0x502, 4, 103, 6, 108, 10004, 6, 0,
-                                          40,  106, 109, 20, 5, 2, 8, 0, 14, 5, 100, 11, 7};
+// The gun jumps back to its aim when it starts over, so each burst re-aims.
 constexpr int16_t wideFansWords[] = {111, 1,   100, 2, 0, 0x502, 3, 103, 6, 108, 10004, 6, 0, 4, 105,
                                      5,   20, 300, 104, 1, 5,    2, 8,   0, 14,  5,     80, 11, 7};
 
@@ -27,9 +21,6 @@ constexpr MotionScript view(const int16_t (&w)[N]) {
 }  // namespace
 
 namespace more_enemy_programs {
-const MotionScript aimedSpinRun = view(aimedSpinRunWords);
-const MotionScript aimedFans = view(aimedFansWords);
-const MotionScript turningStream = view(turningStreamWords);
 const MotionScript wideFans = view(wideFansWords);
 }  // namespace more_enemy_programs
 
@@ -47,8 +38,5 @@ void registerMoreEnemyKinds() {
 
 void registerMoreEnemyPrograms() {
   using namespace more_enemy_programs;
-  registerMotionScript(31, &aimedSpinRun);
-  registerMotionScript(32, &aimedFans);
-  registerMotionScript(34, &turningStream);
   registerMotionScript(36, &wideFans);
 }
