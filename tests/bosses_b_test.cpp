@@ -50,13 +50,13 @@ class BossesB : public EnemyTest {
     registerBossProgramsB();
   }
   void SetUp() override {
+    savedDifficulty = difficulty;  // the enemy fixture sets NORMAL
     EnemyTest::SetUp();
     renderTarget = nullptr;  // bullets never leave by the screen's edge
     items.clear();
     pulses.clear();
     savedVibrate = boss::vibrateHook;
     boss::vibrateHook = [](uint16_t n, uint16_t, uint16_t) { pulses.push_back(n); };
-    savedDifficulty = difficulty;
     boss_b_hooks::newItem = [](int16_t x, int16_t y, uint16_t, int type) {
       items.push_back({type, x, y});
       return new Sprite(x, y, 0, 270, 0, 0);
