@@ -15,6 +15,7 @@
 #include "game/enemies/enemy_kinds.h"
 #include "game/enemies/heavy_kinds.h"
 #include "game/enemies/more_kinds.h"
+#include "game/game_state.h"
 #include "game/structures/structure_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
@@ -67,6 +68,7 @@ void GameApp::start() {
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectScreenLinks();
+  connectGameState();
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }

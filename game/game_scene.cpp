@@ -1,14 +1,215 @@
 #include "game/game_scene.h"
 
-// The stage itself is still to come: the scene runs an empty tree for now.
+#include <new>
+
+#include "engine/sound.h"
+#include "engine/sprite.h"
+#include "engine/sprites/emitter.h"
+#include "engine/sprites/screen_tint.h"
+#include "engine/sprites/text_sprite.h"
+#include "engine/transition_scene.h"
+#include "game/enemies/enemy_hooks.h"
+#include "game/game_app.h"
+#include "game/game_random.h"
+#include "game/game_state.h"
+#include "game/items.h"
+#include "game/player.h"
+#include "game/replay_hooks.h"
+#include "game/scouts.h"
+#include "game/stage_builders.h"
+#include "screens/game_over_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/records.h"
+#include "screens/replay_files.h"
+#include "screens/replay_list_scene.h"
+#include "screens/replay_pause_scene.h"
+#include "screens/screen_links.h"
+#include "screens/title_scene.h"
+
 GameScene* GameScene::instance() {
-  static GameScene* scene = new GameScene;
+  static GameScene* scene = new (std::nothrow) GameScene;
   return scene;
 }
 
-GameScene* GameScene::newPlayer() { return this; }
-void GameScene::enter() {}
-void GameScene::leave() { Scene::leave(); }
-bool GameScene::handleInput() { return Scene::handleInput(); }
-bool GameScene::update() { return Scene::update(); }
-void GameScene::draw() { Scene::draw(); }
+// Screens and tests may give the scene a subject of their own; only a ship is read as one.
+PlayerShip* GameScene::ship() const { return dynamic_cast<PlayerShip*>(subject); }
+
+GameScene* GameScene::newPlayer() {
+  delete subject;
+  subject = new (std::nothrow) PlayerShip(shipStartX, shipStartY, shipTypeSetting, shipImageSet);
+  return this;
+}
+
+// ---- scene changes -----------------------------------------------------------------------
+
+Scene* startTransition(Scene* from, Scene* to, int32_t effect) {
+  return to ? TransitionScene::start(from, to, effect) : nullptr;
+}
+
+Scene* sceneChangeTarget(Scene* s) { return s && s == TransitionScene::instance() ? TransitionScene::target() : s; }
+
+void GameScene::playTint(uint16_t program) {
+  if (tint) tint->play(program);
+}
+
+// ---- stage start and end -------------------------------------------------------------------
+
+void GameScene::enter() {
+  if (stageIndex < 6) stageBuilders[stageIndex](this);
+  if (!replaying)
+    for (int16_t& w : inputScript) w = MotionOp::Yield;
+  PlayerShip* s = ship();
+  if (s) {
+    s->setScript(&inputProgram);
+    addLayer(s);
+    s->respawn();
+  } else {
+    appendToList(nullptr);
+  }
+  tint = new (std::nothrow) ScreenTint(0);
+  if (tint)
+    addLayer(tint);
+  else
+    appendToList(nullptr);
+  if (stageIndex == 0) gameStartTime = platform::localTime();
+  if (recording) recordStage(this, ReplayMark::Start);
+  chainBonus = 0;
+  stageBonus = 0;
+  hitsTaken = 0;
+  resetItemDrops();
+  if (stageIndex % 2 == 0) {
+    copySound(15, 18);
+    copySound(17, 19);
+  } else {
+    copySound(14, 18);
+    copySound(16, 19);
+  }
+  playMusic(18);
+  // Last: everything a stage draws from the sequence starts here.
+  seedGameRand(2210);
+}
+
+void GameScene::leave() {
+  if (replaying) {
+    subject = nullptr;  // goes with the tree
+  } else {
+    PlayerShip* old = ship();
+    subject = PlayerShip::cloneFor(old);
+    if (old && !old->parent) delete old;  // a ship that never joined the stage's tree
+    if (recording) recordStage(this, ReplayMark::End);
+  }
+  stopMusic(18);
+  stopMusic(19);
+  reset();
+  tint = nullptr;
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+void decayChain(uint16_t sceneTime) {
+  uint16_t g = chainGauge;
+  if (g >= 64) {
+    chainGauge = g = 63;
+    chainBonus = static_cast<uint16_t>(chainBonus + 4);
+  } else if (g > 48) {
+    chainBonus = static_cast<uint16_t>(chainBonus + 2);
+  } else if (g > 32) {
+    chainBonus = static_cast<uint16_t>(chainBonus + 1);
+  }
+  if (g >= 32 || (g > 0 && (sceneTime & 1))) chainGauge = static_cast<uint16_t>(g - 1);
+}
+
+uint16_t stageBonusFor(const PlayerShip* s) {
+  if (!s) return 0;
+  return static_cast<uint16_t>(s->lives * 128 + s->hitPoints * 16 + s->bombs * 64);
+}
+
+bool GameScene::update() {
+  bool r = Scene::update();
+  decayChain(time);
+  if (pendingScene && !transitionRunning) {
+    stageBonus = stageBonusFor(ship());
+    // A playback that gives up goes back to the replay list, not the title.
+    if (replaying && sceneChangeTarget(pendingScene) == titleScene() && titleScene())
+      pendingScene = startTransition(this, replayScene(), 46);
+    if (pendingScene) enterScene(pendingScene);
+    pendingScene = nullptr;
+  }
+  return r;
+}
+
+void GameScene::draw() {
+  Scene::draw();
+  drawShield();
+  drawChainGauge();
+  drawChargeGauge();
+  drawBombs();
+  drawTopLine();
+}
+
+// ---- links to the rest of the program ---------------------------------------------------------
+
+namespace {
+
+PlayerShip* asShip(Sprite* s) { return dynamic_cast<PlayerShip*>(s); }
+
+// The mode select screen's preview: a ship at full power that fires for ever.
+Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t type, uint8_t weaponKind, uint8_t scoutWeaponKind) {
+  auto* s = new (std::nothrow) PlayerShip(x, y, type, shipImageSet);
+  if (!s) return nullptr;
+  s->speed = 0;
+  s->power = maxPower;
+  s->setWeaponKind(weaponKind);
+  for (Scout* scout : {s->leftScout, s->rightScout})
+    if (scout) scout->weaponKind = scoutWeaponKind;
+  if (s->leftScout) s->leftScout->setAngle(250);
+  if (s->rightScout) s->rightScout->setAngle(290);
+  return s;
+}
+
+// Quitting while a recorded stage is played or paused ends it with the
+// give-up word and stores it, so the replay file keeps the stage.
+void storeStageOnQuit() {
+  GameScene* game = GameScene::instance();
+  if (!game || replaying || !recording) return;
+  if (currentScene != game && currentScene != PauseScene::instance()) return;
+  if (Sprite* s = game->subject; s && s->pc >= 0 && static_cast<std::size_t>(s->pc) < inputScriptWords)
+    game->inputScript[s->pc] = PlayerWord::EndGame;
+  game->leave();
+}
+
+}  // namespace
+
+void connectGameState() {
+  scoreCounterHook = &scoreCounter;
+  stageIndexHook = &stageIndex;
+
+  titleSceneHook = [] { return static_cast<Scene*>(TitleScene::instance()); };
+  replaySceneHook = [] { return static_cast<Scene*>(ReplayScene::instance()); };
+  pauseSceneHook = [] { return static_cast<Scene*>(PauseScene::instance()); };
+  replayPauseSceneHook = [] { return static_cast<Scene*>(ReplayPauseScene::instance()); };
+  gameOverSceneHook = [] { return static_cast<Scene*>(GameOverScene::instance()); };
+
+  recordReplayHook = [](GameScene* scene, ReplayMark mark) { recordReplay(scene, mark == ReplayMark::Start); };
+  replaySaveShipState = [](Sprite* ship, uint8_t out[replayStateSize]) {
+    PlayerState st;
+    if (PlayerShip* s = asShip(ship)) s->saveState(&st);
+    st.write(out);
+  };
+  replayLoadShipState = [](Sprite* ship, const uint8_t in[replayStateSize]) {
+    const PlayerState st = PlayerState::read(in);
+    if (PlayerShip* s = asShip(ship)) s->loadState(&st);
+  };
+  storeRecordingOnQuit = storeStageOnQuit;
+
+  enemy_hooks::addItemScore = [](Sprite* ship, int n) {
+    if (PlayerShip* s = asShip(ship)) s->addItemScore(static_cast<uint16_t>(n));
+  };
+  screenLinks::makePreviewShip = makePreviewShip;
+  screenLinks::setPreviewShipType = [](Sprite* ship, uint8_t type) {
+    if (PlayerShip* s = asShip(ship)) {
+      s->setShipType(type);
+      s->updateWeapon();
+    }
+  };
+}

@@ -7,13 +7,14 @@
 #include "engine/motion_script.h"
 #include "engine/scene.h"
 
+class PlayerShip;
 class ScreenTint;
 
 constexpr std::size_t inputScriptWords = 165535;
 
 class GameScene : public Scene {
  public:
-  // The singleton, made on first use.
+  // The singleton, made on first use; null when it cannot be made.
   static GameScene* instance();
 
   // Replaces the subject with a new ship of shipTypeSetting; returns the scene.
@@ -25,6 +26,18 @@ class GameScene : public Scene {
   bool update() override;
   void draw() override;
 
+  // The subject as the ship it always is here (null when there is none).
+  PlayerShip* ship() const;
+  // Plays one of the tint's built-in programs (10000 white, 10001 red, 10002 grey).
+  void playTint(uint16_t program);
+
+  // The heads-up display, drawn over the stage in this order.
+  void drawShield();
+  void drawChainGauge();
+  void drawChargeGauge();
+  void drawBombs();
+  void drawTopLine();
+
   // The ship's program: the words written each frame (or read from a replay).
   int16_t inputScript[inputScriptWords] = {};
   MotionScript inputProgram{inputScript, inputScriptWords};
@@ -33,3 +46,14 @@ class GameScene : public Scene {
  private:
   GameScene() = default;
 };
+
+// Hands the display from one scene to another through a transition effect;
+// returns the scene to enter, null when there is no target.
+Scene* startTransition(Scene* from, Scene* to, int32_t effect);
+// Where a scene change leads: a transition's target, or the scene itself.
+Scene* sceneChangeTarget(Scene* s);
+
+// The chain gauge's fall and the CHAIN bonus it pays, once a frame.
+void decayChain(uint16_t sceneTime);
+// BONUS of a stage for the ship that ends it.
+uint16_t stageBonusFor(const PlayerShip* ship);

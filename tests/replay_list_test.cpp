@@ -239,7 +239,7 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   tap(200, 300);
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(stageIndex, 1);
-  EXPECT_EQ(game->inputScript[5], 5 % 7 + 1);
+  EXPECT_EQ(game->inputScript[500], 500 % 7 + 1);  // past the fly-in the stage start writes
   EXPECT_EQ(currentScene, TransitionScene::instance());
   EXPECT_EQ(transitionTarget, game);
   EXPECT_EQ(transitionType, stageEntryTransitions[1]);

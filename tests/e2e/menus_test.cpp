@@ -24,6 +24,7 @@
 #include "game/game_app.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
+#include "game/player.h"
 #include "screens/high_score_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
@@ -153,6 +154,15 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   EXPECT_EQ(stageIndex, 0);
   frames(1);
   save("menus-game.png");
+  // The first stage: its lists, the chosen ship flying in, then in play.
+  GameScene* game = GameScene::instance();
+  ASSERT_NE(game->ship(), nullptr);
+  EXPECT_EQ(game->layers.count(), 14u);
+  EXPECT_EQ(game->ship()->shipType, 1);
+  frames(80);
+  EXPECT_EQ(currentScene, game);
+  EXPECT_EQ(game->ship()->state, 0) << "the ship flew in";
+  save("menus-game-flown-in.png");
 
   // The pause screen over the game, as the game scene opens it, and key B back.
   enterScene(PauseScene::instance());
@@ -171,6 +181,7 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   EXPECT_EQ(bytes[14], 1);  // ship type
 
   for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance()}) s->reset();
+  GameScene::instance()->subject = nullptr;  // the ship went with the stage's tree
   currentScene = nullptr;
   delete configFile;
   configFile = nullptr;
