@@ -49,6 +49,11 @@ class ItemsTest : public StageTest {
     structure_hooks::newItemCarrier = savedCarrier;
     playerMissileFactory = savedMissiles;
     StageTest::TearDown();
+    // The loaded pictures, so that the leak check sees only what the game leaks.
+    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+      delete getImageSet(id);
+      registerImageSet(id, nullptr);
+    }
   }
   Sprite* effects() { return scene->layers.get(11); }
   void glide(int frames) {

@@ -78,6 +78,11 @@ class WeaponsTest : public StageTest {
   void TearDown() override {
     playerMissileFactory = savedMissiles;
     StageTest::TearDown();
+    // The loaded pictures, so that the leak check sees only what the game leaks.
+    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+      delete getImageSet(id);
+      registerImageSet(id, nullptr);
+    }
   }
   Sprite* effects() { return scene->layers.get(11); }
   int ownShots() { return ownShotsIn(effects()); }
