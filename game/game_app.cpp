@@ -18,6 +18,7 @@
 #include "game/enemies/more_kinds.h"
 #include "game/game_state.h"
 #include "game/structures/structure_kinds.h"
+#include "game/weapon_kinds.h"
 #include "platform/platform.h"
 #include "screens/records.h"
 #include "screens/screen_links.h"
@@ -56,6 +57,7 @@ void GameApp::registerFactories() {
   registerBossKindsA();
   registerBossKindsB();
   registerHeavyKinds();
+  registerWeaponKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
@@ -72,6 +74,7 @@ void GameApp::start() {
   effectRandom.seed(platform::tickCount());
   connectScreenLinks();
   connectGameState();
+  connectPlayerWeapons();
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }
