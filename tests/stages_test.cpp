@@ -224,6 +224,8 @@ class Background : public ::testing::Test {
   void TearDown() override {
     renderTarget = saved;
     delete set;
+    picture.freePixels();
+    screen.freePixels();
   }
   BackgroundLayer* make(int16_t x, int16_t y, int16_t speed) {
     auto* layer = new BackgroundLayer(x, y, speed, 0, 0, 0);
