@@ -301,3 +301,45 @@ TEST_F(Background, WrapsItsPositionAfterMoving) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Background, CloudProgramHoldsThenFadesOutAndIsRemoved) {
+  registerStagePrograms();
+  Sprite root(0, 0, 0, 0, 0, 0);
+  BackgroundLayer* layer = make(0, 0, 0);
+  layer->setScriptId(10);
+  root.addChildFront(layer);
+  auto stillThere = [&] { return root.firstChild == layer; };
+  for (int i = 0; i < 1031; ++i) root.update();
+  ASSERT_TRUE(stillThere());
+  EXPECT_EQ(layer->alpha, 0) << "opaque while it holds";
+  root.update();
+  EXPECT_EQ(layer->alpha, 8);
+  for (int i = 0; i < 29; ++i) root.update();
+  ASSERT_TRUE(stillThere());
+  EXPECT_EQ(layer->alpha, 240);
+  root.update();  // the 31st step reaches 248, where nothing shows, and ends the layer
+  EXPECT_EQ(root.firstChild, nullptr);
+}
+
+TEST(StagePrograms, LengthsOfTheProgramsWithAGivenLength) {
+  registerTimelinePrograms();
+  registerStagePrograms();
+  struct Case {
+    uint16_t id;
+    std::size_t words;
+  };
+  for (const Case& c : {Case{5, 326}, Case{9, 8}}) {
+    const MotionScript* p = getMotionScript(c.id);
+    ASSERT_NE(p, nullptr) << c.id;
+    EXPECT_EQ(p->length, c.words) << "program " << c.id;
+  }
+  for (uint16_t id = 1; id <= 8; ++id) {
+    const MotionScript* p = getMotionScript(id);
+    ASSERT_NE(p, nullptr) << id;
+    EXPECT_EQ(p->words[p->length - 1], MotionOp::Halt) << "timeline " << id << " ends on its halt";
+  }
+}
+
+}  // namespace
