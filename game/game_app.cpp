@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "engine/surface.h"
 #include "game/bosses/boss_kinds_a.h"
+#include "game/bosses/boss_kinds_b.h"
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/content/programs.h"
@@ -44,6 +45,7 @@ void GameApp::registerMotionScripts() {
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();
+  registerBossProgramsB();
   registerHeavyPrograms();
 }
 void GameApp::registerFactories() {
@@ -52,6 +54,7 @@ void GameApp::registerFactories() {
   registerStructureKinds();
   registerMoreEnemyKinds();
   registerBossKindsA();
+  registerBossKindsB();
   registerHeavyKinds();
 }
 void GameApp::registerFonts() {

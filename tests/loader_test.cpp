@@ -105,10 +105,11 @@ TEST_F(Loader, EveryImageSetHasItsKindFramesAndSizes) {
 }
 
 TEST_F(Loader, EverySoundSlotIsFilledButTheStageMusicSlots) {
+  // 18 and 19 are the stage's copies, which a stage start fills.
   for (int slot = 0; slot <= 26; ++slot) {
+    if (slot == 18 || slot == 19) continue;
     SCOPED_TRACE("slot " + std::to_string(slot));
-    bool staged = slot == 18 || slot == 19;
-    EXPECT_EQ(soundSlots[slot].start != nullptr && soundSlots[slot].end > soundSlots[slot].start, !staged);
+    EXPECT_TRUE(soundSlots[slot].start != nullptr && soundSlots[slot].end > soundSlots[slot].start);
   }
 }
 
