@@ -13,6 +13,7 @@
 #include "engine/blitter.h"
 #include "game/background_layer.h"
 #include "game/bosses/boss_kinds_a.h"
+#include "game/bosses/boss_kinds_b.h"
 #include "game/content/programs.h"
 #include "game/content/stage_programs.h"
 #include "game/content/timelines.h"
@@ -35,6 +36,7 @@ void registerEverything() {
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();
+  registerBossProgramsB();
   registerHeavyPrograms();
   registerTimelinePrograms();
   registerStagePrograms();
@@ -43,6 +45,7 @@ void registerEverything() {
   registerStructureKinds();
   registerMoreEnemyKinds();
   registerBossKindsA();
+  registerBossKindsB();
   registerHeavyKinds();
   registerStageKinds();
   registerGameFillStyles();
