@@ -13,10 +13,13 @@
 #include "game/content/catalogue.h"
 #include "game/content/loader.h"
 #include "game/content/programs.h"
+#include "game/content/stage_programs.h"
+#include "game/content/timelines.h"
 #include "game/enemies/enemy_kinds.h"
 #include "game/enemies/heavy_kinds.h"
 #include "game/enemies/more_kinds.h"
 #include "game/game_state.h"
+#include "game/stage_kinds.h"
 #include "game/structures/structure_kinds.h"
 #include "game/weapon_kinds.h"
 #include "platform/platform.h"
@@ -43,6 +46,8 @@ void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {
   registerCommonPrograms();
+  registerTimelinePrograms();
+  registerStagePrograms();
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();
@@ -58,6 +63,7 @@ void GameApp::registerFactories() {
   registerBossKindsB();
   registerHeavyKinds();
   registerWeaponKinds();
+  registerStageKinds();
 }
 void GameApp::registerFonts() {
   Application::registerFonts();  // 0-2 are the engine's
