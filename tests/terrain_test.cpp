@@ -340,6 +340,25 @@ TEST_F(Terrain, MapStepsRowsAndReadsItsOpcode) {
   EXPECT_EQ(map.currentRow, 8);
 }
 
+TEST_F(Terrain, AMapThatRemovesItselfLeavesNoDisplayListNamingItOrItsGroups) {
+  static const uint8_t cells[] = {0, 0};
+  static const TileRow rows[] = {{0, 0, 1, cells}};
+  Scene scene;
+  currentScene = &scene;
+  auto* map = new ScrollMap(0, 0, 0, 0, rows, 0, 1, 8, 1, 1);
+  scene.setLayer(map, 1);
+  auto* group = new Sprite(0, 0, 0, 0, 0, 0);
+  map->addChildBack(group);
+  scene.layers.at(2) = group;  // a ground group: in the list, a child of the map
+  auto* other = new Sprite(0, 0, 0, 0, 0, 0);
+  scene.setLayer(other, 11);
+  map->state = SpriteState::Remove;
+  scene.update();
+  EXPECT_EQ(scene.layer(1), nullptr);
+  EXPECT_EQ(scene.layer(2), nullptr);
+  EXPECT_EQ(scene.layer(11), other);
+}
+
 TEST_F(Terrain, MapRowsWrapSideways) {
   auto tiles = solidTiles(8, 8, {0x1111, 0x2222});
   static const uint8_t cells[] = {0, 0, 255, 24, 1, 0};

@@ -4,6 +4,7 @@
 
 #include "engine/blitter.h"
 #include "engine/image_set.h"
+#include "engine/scene.h"
 #include "engine/surface.h"
 
 ScrollMap::ScrollMap(int16_t x_, int16_t y_, uint16_t scriptId, uint16_t imageSetId, const TileRow* rows_,
@@ -117,4 +118,25 @@ void ScrollMap::draw() {
     }
   }
   drawChildren();
+}
+
+ScrollMap::~ScrollMap() {
+  // A ground map that removes itself mid-stage (a boss's first form shaking it
+  // away) takes the ground groups on it along; the scene's display lists must
+  // not go on naming them. Only pointers are compared: other entries may
+  // already be gone.
+  if (!currentScene) return;
+  PtrArray<Sprite>& layers = currentScene->layers;
+  for (std::size_t i = 0; i < layers.count(); ++i) {
+    Sprite* entry = layers.get(i);
+    if (!entry) continue;
+    bool ours = entry == this;
+    if (Sprite* c = firstChild) {
+      do {
+        ours = ours || entry == c;
+        c = c->next;
+      } while (c != firstChild);
+    }
+    if (ours) layers.at(i) = nullptr;
+  }
 }

@@ -17,6 +17,7 @@ class ScrollMap : public ParallaxLayer {
  public:
   ScrollMap(int16_t x, int16_t y, uint16_t scriptId, uint16_t imageSetId, const TileRow* rows, int16_t currentRow,
             uint16_t rowCount, uint16_t factor, uint8_t wrapX, uint8_t wrapY);
+  ~ScrollMap() override;
 
   bool update() override;
   void draw() override;
