@@ -7,17 +7,12 @@
 
 #include "engine/blitter.h"
 #include "engine/color.h"
+#include "tests/support/test_rng.h"
 
 namespace {
 
-struct Rng {
-  uint32_t s;
-  explicit Rng(uint32_t seed) : s(seed) {}
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s >> 8;
-  }
-  int in(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+struct Rng : testing_support::Rng {
+  using testing_support::Rng::Rng;
   // Mostly random colours, with transparent pixels and the channel extremes.
   uint16_t pixel() {
     switch (next() % 8) {

@@ -5,18 +5,11 @@
 #include "engine/color.h"
 #include "engine/draw.h"
 #include "engine/math_tables.h"
+#include "tests/support/test_rng.h"
 
 namespace {
 
-struct Rng {
-  uint32_t s;
-  explicit Rng(uint32_t seed) : s(seed) {}
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s >> 8;
-  }
-  int in(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-};
+using testing_support::Rng;
 
 struct Pic {
   Surface s;

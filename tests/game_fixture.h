@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/image_set.h"
 #include "engine/registry.h"
@@ -31,6 +32,20 @@
 #include "tests/support/harness.h"
 
 namespace game_test {
+
+// Every sprite of class T among a display list's children, in ring order.
+template <class T>
+std::vector<T*> allIn(Sprite* list) {
+  std::vector<T*> out;
+  if (!list || !list->firstChild) return out;
+  Sprite* c = list->firstChild;
+  do {
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    c = c->next;
+  } while (c != list->firstChild);
+  return out;
+}
+
 
 // The loader fills the picture registry once per test run; the sets stay.
 inline void loadGameContent() {

@@ -13,20 +13,10 @@
 #include "tests/game_fixture.h"
 
 using game_test::StageTest;
+using game_test::allIn;
 
 namespace {
 
-template <class T>
-std::vector<T*> allIn(Sprite* list) {
-  std::vector<T*> out;
-  if (!list || !list->firstChild) return out;
-  Sprite* c = list->firstChild;
-  do {
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    c = c->next;
-  } while (c != list->firstChild);
-  return out;
-}
 
 class ItemsTest : public StageTest {
  protected:

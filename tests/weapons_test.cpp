@@ -16,6 +16,7 @@
 #include "tests/game_fixture.h"
 
 using game_test::StageTest;
+using game_test::allIn;
 
 namespace {
 
@@ -34,17 +35,6 @@ int countIn(Sprite* list) {
 // The ship's own plain shots, not the Scouts' (drawn in blit mode 4).
 int ownShotsIn(Sprite* list);
 
-template <class T>
-std::vector<T*> allIn(Sprite* list) {
-  std::vector<T*> out;
-  if (!list || !list->firstChild) return out;
-  Sprite* c = list->firstChild;
-  do {
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    c = c->next;
-  } while (c != list->firstChild);
-  return out;
-}
 
 int ownShotsIn(Sprite* list) {
   int n = 0;
