@@ -7,6 +7,7 @@
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/sprites/text_sprite.h"
 #include "game/content/catalogue.h"
 #include "game/content/programs.h"
 #include "tests/support/harness.h"
@@ -90,5 +91,45 @@ TEST(Catalogue, BulletCurvesAndTheWreck) {
   for (int i = 0; i < 60; ++i) scene.update();
   EXPECT_EQ(scene.root->firstChild, surge);
   EXPECT_EQ(surge->next, surge);  // the wreck has gone below the field
+  currentScene = nullptr;
+}
+
+TEST(Catalogue, GameOverTextNarrowsAndFadesInThenItsEchoRepeats) {
+  testing_support::freshMachine("game-over-programs");
+  registerCommonPrograms();
+  Scene scene;
+  currentScene = &scene;
+  // A text sprite runs its first step when it is made.
+  auto* text = new TextSprite(120, 151, 0, 0, 13, 0, 5);
+  scene.root->addChildBack(text);
+  EXPECT_EQ(text->alpha, 240);
+  EXPECT_EQ(text->growW, 300);
+  EXPECT_EQ(text->growH, 45);
+  for (int f = 1; f <= 15; ++f) scene.update();
+  EXPECT_EQ(text->alpha, 0);  // opaque after 15 frames
+  EXPECT_EQ(text->growW, 0);
+  EXPECT_EQ(text->growH, 0);
+  for (int f = 16; f <= 30; ++f) scene.update();
+  EXPECT_EQ(text->growW, 0);  // and stays
+  EXPECT_EQ(text->alpha, 0);
+
+  auto* echo = new TextSprite(120, 151, 0, 0, 14, 0, 5);
+  scene.root->addChildBack(echo);
+  EXPECT_EQ(echo->alpha, 128);
+  std::vector<int16_t> growth;
+  std::vector<uint8_t> alpha;
+  for (int f = 1; f <= 84; ++f) {
+    scene.update();
+    growth.push_back(echo->growW);
+    alpha.push_back(echo->alpha);
+  }
+  EXPECT_EQ(growth[0], 2);
+  EXPECT_EQ(growth[19], 40);  // 2 px a frame for 20 frames
+  EXPECT_EQ(alpha[19], 248);  // fading as it grows
+  EXPECT_EQ(growth[20], 0);   // then back to its size
+  EXPECT_EQ(alpha[20], 128);
+  EXPECT_EQ(growth[40], 0);
+  EXPECT_EQ(growth[41], 2);   // and again, 41 frames after it began
+  EXPECT_EQ(growth[60], 40);
   currentScene = nullptr;
 }

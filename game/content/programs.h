@@ -1,5 +1,7 @@
-// Motion programs that no one class owns: bullet speed curves and the wreck.
+// Motion programs that no one class owns: the game-over texts, bullet speed
+// curves and the wreck.
 #pragma once
 
-// Programs 18 (wreck), 28, 29 and 30 (bullet speed curves).
+// Programs 13 and 14 (game-over text and echo), 18 (wreck), 28, 29 and 30
+// (bullet speed curves).
 void registerCommonPrograms();
