@@ -55,6 +55,12 @@ enum : int16_t {
 //   constexpr auto prog = script::assemble<N>({... , script::label(1), ..., 11, script::ref(1)});
 namespace script {
 
+// A program over a word array of the program's data.
+template <std::size_t N>
+constexpr MotionScript view(const int16_t (&words)[N]) {
+  return {words, N};
+}
+
 struct Item {
   int32_t value;
   uint8_t kind;  // 0 word, 1 label definition, 2 label reference

@@ -46,10 +46,7 @@ constexpr int16_t scrollerSlideWords[] = {
     3, 8, 6, 0, 10, 101, 20, 5, 1, 101, 160, 5, 2, 101, 20, 5, 1, 8, 0, 25,  //
     101, 90, 3, 4, 6, 0, 10, 5, 10, 4, 1, 8, 0, 47, 5, 120, 1};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 void vibrateMotor(uint16_t pulses, uint16_t onMs, uint16_t offMs) { vibrate(pulses, onMs, offMs); }
 

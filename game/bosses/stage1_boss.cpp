@@ -32,10 +32,7 @@ constexpr int16_t jetGunLeftWords[] = {111, 1, 100, 1, 0, 1282, 4, 108, 0, 5, 15
 constexpr int16_t jetGunRightWords[] = {111, 1, 100, 1, 0, 1282, 4, 108, 180, 5, 100, 6,
                                         0,   5, 103, 5, 106, 104, 1, 8, 0, 16, 11, 9};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 }  // namespace
 

@@ -33,10 +33,7 @@ constexpr int16_t armsWords[] = {25, 1, 3, 0, 5, 150, 3, 1, 5, 46, 3, 0, 5, 300,
 constexpr int16_t clawLeftWords[] = {102, 5, 5, 2, 11, 0};
 constexpr int16_t clawRightWords[] = {102, 355, 5, 2, 11, 0};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 }  // namespace
 

@@ -43,10 +43,7 @@ constexpr int16_t gunRight1Words[] = {5,   50, 100, 1, 28, 1282, 4,   108, 10004
                                       8,   105, 9,  40,  294, 103, 7,   105, 9,   40,  296,   5,   100, 11, 7};
 constexpr int16_t glowWords[] = {304, 0, 16, 303, 200, 0, 309, 300, -1, 304, 5, 10, 6, 0, 5, 307, 1, 2, 8, 0, 15, 1};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 }  // namespace
 

@@ -24,10 +24,7 @@ constexpr int16_t smokePuffWords[] = {304, 0, 42, 303, 200, 0, 309, 300, static_
                                       304, 0, 37, 6,   0,   5, 307, 1,   305, 0, 2, 8, 0, 15, 1};
 constexpr int16_t exhaustWords[] = {6, 0, 3, 6, 1, 0, 16, 10001, 2, 7, 1, 1, 8, 0, 6, 11, 0};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 int podPoints(const Sprite* pod) { return pod ? pod->hitPoints : 0; }
 

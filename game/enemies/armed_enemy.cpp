@@ -23,10 +23,7 @@ constexpr int16_t tankSpiralGunWords[] = {111, 1,  5,   120, 100, 1, 28, 0x502, 
 constexpr int16_t tankCourseWords[] = {5, 100, 6, 0, 3, 3, 3, 5, 130, 3, 7, 5, 130, 8, 0, 5, 3, 3, 5, 100, 20, 0,
                                        3, 0, 22};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 bool acrossPath(uint16_t d) { return d == 90 || d == 270; }
 bool alongPath(uint16_t d) { return d == 0 || d == 180; }

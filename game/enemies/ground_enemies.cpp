@@ -24,10 +24,7 @@ constexpr int16_t ringGunWords[] = {111, 1, 100, 2, 0, 0x502, 3, 103, 6, 108, 10
 constexpr int16_t droneGlowWords[] = {304, 0, 33, 303, 255, 0, 309, 300, static_cast<int16_t>(0xCE5F), 304, 23, 33,
                                       6,   0, 11, 307, -3,  2, 8,   0,   15, 1};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 bool isOdd(uint16_t t) { return (t & 1) != 0; }
 

@@ -30,10 +30,7 @@ constexpr int16_t warshipCourseWords[] = {Wait, 30, SetSpeed, 2, Wait, 90, SetSp
                                           SetDirection, 15, Wait, 60, SetDirection, 165, Wait, 120, SetDirection, 15,
                                           Wait, 60, SetDirection, 270, SetSpeed, 4, Halt};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 constexpr int blinkKind = 1, spinKind = 2;
 constexpr int speedUpProgram = 28, slowDownProgram = 29;

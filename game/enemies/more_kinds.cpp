@@ -13,10 +13,7 @@ namespace {
 constexpr int16_t wideFansWords[] = {111, 1,   100, 2, 0, 0x502, 3, 103, 6, 108, 10004, 6, 0, 4, 105,
                                      5,   20, 300, 104, 1, 5,    2, 8,   0, 14,  5,     80, 11, 7};
 
-template <std::size_t N>
-constexpr MotionScript view(const int16_t (&w)[N]) {
-  return {w, N};
-}
+using script::view;
 
 }  // namespace
 
