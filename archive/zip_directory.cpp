@@ -208,6 +208,61 @@ int64_t findEndRecord(ZipByteSource* source) {
     return -1;
 }
 
+namespace {
+
+// The fields of an end record, as wide as its Zip64 form has them.
+struct EndFields {
+    uint64_t disk = 0, directoryDisk = 0, entriesHere = 0, entriesAll = 0, size = 0, offset = 0;
+};
+
+constexpr uint32_t zip64LocatorSignature = 0x07064B50;
+constexpr uint32_t zip64EndSignature = 0x06064B50;
+constexpr int64_t zip64LocatorSize = 20;
+constexpr int64_t zip64EndSize = 56;
+
+bool readU64(ZipByteSource* s, uint64_t* value) {
+    uint32_t low, high;
+    if (!readFields(s, {{&low, 4}, {&high, 4}})) return false;
+    *value = uint64_t(low) | (uint64_t(high) << 32);
+    return true;
+}
+
+// Looks for a Zip64 end record through the locator just before the end record at end. Gives
+// its position, or -1 when there is none.
+int64_t findZip64End(ZipByteSource* source, int64_t end, EndFields* fields) {
+    if (end < zip64LocatorSize + zip64EndSize) return -1;
+    uint32_t locator = 0, recordDisk = 0;
+    uint64_t recordOffset = 0;
+    if (byteSourceSeek(source, end - zip64LocatorSize, 0) || readU32(source, &locator) ||
+        locator != zip64LocatorSignature || readU32(source, &recordDisk) || !readU64(source, &recordOffset))
+        return -1;
+    // The record sits right before the locator; with bytes in front of the archive the offset
+    // the locator gives is off by their number, so it is only the second place to look.
+    const int64_t candidates[] = {end - zip64LocatorSize - zip64EndSize,
+                                  recordOffset <= uint64_t(end) ? int64_t(recordOffset) : -1};
+    for (int64_t at : candidates) {
+        uint32_t signature = 0, version = 0, needed = 0, disk = 0, directoryDisk = 0;
+        uint64_t recordSize = 0;
+        if (at < 0 || byteSourceSeek(source, at, 0) || readU32(source, &signature) ||
+            signature != zip64EndSignature || !readU64(source, &recordSize) ||
+            recordSize < uint64_t(zip64EndSize - 12) ||
+            uint64_t(at) + 12 + recordSize != uint64_t(end - zip64LocatorSize))
+            continue;
+        EndFields f;
+        if (!readFields(source, {{&version, 2}, {&needed, 2}, {&disk, 4}, {&directoryDisk, 4}}) ||
+            !readU64(source, &f.entriesHere) || !readU64(source, &f.entriesAll) ||
+            !readU64(source, &f.size) || !readU64(source, &f.offset))
+            continue;
+        f.disk = disk;
+        f.directoryDisk = directoryDisk;
+        *fields = f;
+        return at;
+    }
+    return -1;
+}
+
+}  // namespace
+
 ZipDirectory* openDirectory(ZipByteSource* source, int* error) {
     auto fail = [&](int code) -> ZipDirectory* {
         if (error) *error = code;
@@ -217,34 +272,49 @@ ZipDirectory* openDirectory(ZipByteSource* source, int* error) {
     if (!source) return fail(zipBadParameter);
     int64_t end = findEndRecord(source);
     if (end < 0) return fail(zipIoError);
+    // A record cut short would read its missing fields as 0, and pass for an empty archive.
+    if (byteSourceSeek(source, 0, 2)) return fail(zipIoError);
+    const int64_t sourceSize = source->isFile ? byteSourceTell(source) : int64_t(source->blockLength);
+    if (end + int64_t(zipEndRecordSize) > sourceSize) return fail(zipBadArchive);
     if (byteSourceSeek(source, end, 0)) return fail(zipIoError);
     uint32_t signature, disk, directoryDisk, entriesHere, entriesAll, size, offset, comment;
     if (!readFields(source, {{&signature, 4}, {&disk, 2}, {&directoryDisk, 2}, {&entriesHere, 2},
                              {&entriesAll, 2}, {&size, 4}, {&offset, 4}, {&comment, 2}}))
         return fail(zipIoError);
-    if (entriesHere != entriesAll || disk != 0 || directoryDisk != 0) return fail(zipBadArchive);
+    EndFields f{disk, directoryDisk, entriesHere, entriesAll, size, offset};
     const uint64_t endAbsolute = source->baseOffset + uint64_t(end);
-    // Streamed archives may carry a Zip64 end record and its locator just before the end record;
-    // the directory then ends before them, and they are no bytes in front of the archive.
+    // A Zip64 end record holds what the end record has no room for (marked by all ones); it
+    // also comes with streamed archives. The directory ends before it, and it is no bytes in
+    // front of the archive.
     uint64_t directoryEnd = endAbsolute;
-    if (end >= 76 && byteSourceSeek(source, end - 20, 0) == 0) {
-        uint32_t locator = 0, record = 0, recordSizeLow = 0, recordSizeHigh = 0;
-        readU32(source, &locator);
-        if (locator == 0x07064B50 && byteSourceSeek(source, end - 76, 0) == 0 &&
-            readFields(source, {{&record, 4}, {&recordSizeLow, 4}, {&recordSizeHigh, 4}}) &&
-            record == 0x06064B50 && recordSizeLow == 44 && recordSizeHigh == 0)
-            directoryEnd -= 76;
+    EndFields wide;
+    const int64_t zip64 = findZip64End(source, end, &wide);
+    if (zip64 >= 0) {
+        auto pick = [](uint64_t& field, uint64_t zip64Value, uint64_t allOnes) {
+            if (field == allOnes) field = zip64Value;
+        };
+        pick(f.disk, wide.disk, 0xFFFF);
+        pick(f.directoryDisk, wide.directoryDisk, 0xFFFF);
+        pick(f.entriesHere, wide.entriesHere, 0xFFFF);
+        pick(f.entriesAll, wide.entriesAll, 0xFFFF);
+        pick(f.size, wide.size, 0xFFFFFFFF);
+        pick(f.offset, wide.offset, 0xFFFFFFFF);
+        directoryEnd = source->baseOffset + uint64_t(zip64);
     }
-    if (directoryEnd < uint64_t(offset) + size) return fail(zipBadArchive);
+    if (f.entriesHere != f.entriesAll || f.disk != 0 || f.directoryDisk != 0) return fail(zipBadArchive);
+    // Entries are numbered in 32 bits and positions kept in 32 bits: a larger archive can't be read.
+    if (f.entriesAll > uint64_t(INT32_MAX) || f.size > 0xFFFFFFFFu || f.offset > 0xFFFFFFFFu)
+        return fail(zipBadArchive);
+    if (directoryEnd < f.offset + f.size) return fail(zipBadArchive);
     auto* dir = new (std::nothrow) ZipDirectory;
     if (!dir) return fail(zipOutOfMemory);
     dir->source = source;
-    dir->entryCount = entriesAll;
+    dir->entryCount = uint32_t(f.entriesAll);
     dir->commentLength = comment;
-    dir->bytesBefore = directoryEnd - offset - size;
+    dir->bytesBefore = directoryEnd - f.offset - f.size;
     dir->endPosition = endAbsolute;
-    dir->directorySize = size;
-    dir->directoryOffset = offset;
+    dir->directorySize = uint32_t(f.size);
+    dir->directoryOffset = uint32_t(f.offset);
     source->baseOffset = 0;
     firstDirectoryEntry(dir);
     if (error) *error = 0;
@@ -343,15 +413,16 @@ int nextDirectoryEntry(ZipDirectory* dir) {
 
 int findDirectoryEntry(ZipDirectory* dir, const char* name, int mode) {
     if (!dir || !name) return zipBadParameter;
+    // Any name the writer takes can be found.
     const size_t length = std::strlen(name);
-    if (length >= 256) return zipBadParameter;
+    if (length > zipMaxNameBytes) return zipBadParameter;
     if (!dir->currentValid) return zipEndOfList;
     const uint32_t savedEntry = dir->currentEntry;
     const uint64_t savedPosition = dir->currentPosition;
-    char stored[257];
+    char stored[zipMaxNameBytes + 1];
     int r = firstDirectoryEntry(dir);
     while (r == 0) {
-        if (readCurrentEntryInfo(dir, nullptr, stored, 256, nullptr, 0, nullptr, 0) == 0 &&
+        if (readCurrentEntryInfo(dir, nullptr, stored, zipMaxNameBytes, nullptr, 0, nullptr, 0) == 0 &&
             dir->info.nameLength == length && compareNames(stored, name, mode) == 0)
             return 0;
         r = nextDirectoryEntry(dir);
@@ -393,6 +464,11 @@ int beginEntryRead(ZipDirectory* dir, const char* password) {
     if (!dir || !dir->currentValid) return zipBadParameter;
     if (dir->stream) endEntryRead(dir);
     uint32_t nameExtra;
+    // All ones in a size or offset point to a Zip64 extra field, which isn't read here.
+    const ZipCentralInfo& c = dir->info;
+    if (c.compressedSize == 0xFFFFFFFFu || c.uncompressedSize == 0xFFFFFFFFu ||
+        dir->localHeaderOffset == 0xFFFFFFFFu)
+        return zipBadArchive;
     if (checkLocalHeader(dir, &nameExtra, nullptr, nullptr) != 0) return zipBadArchive;
     auto* st = new (std::nothrow) ZipEntryStream;
     if (!st) return zipOutOfMemory;
@@ -420,13 +496,14 @@ int32_t readEntryData(ZipDirectory* dir, uint8_t* buffer, uint32_t length, bool*
     if (!dir || !dir->stream) return zipBadParameter;
     ZipEntryStream* st = dir->stream;
     if (st->input.empty()) return zipEndOfList;
-    if (length == 0) return 0;
-    if (length > INT32_MAX) length = INT32_MAX;
     auto finish = [&](uint32_t count) {
         if (ended) *ended = true;
         return int32_t(count);
     };
+    // An empty entry has ended even for an empty buffer.
     if (st->uncompressedLeft == 0) return finish(0);
+    if (length == 0) return 0;
+    if (length > INT32_MAX) length = INT32_MAX;
     const uint32_t room = std::min(length, st->uncompressedLeft);
     uint32_t count = 0;
     while (count < room) {

@@ -140,7 +140,15 @@ ZipResult ZipReader::open(const void* target, uint32_t length, int32_t kind) {
 
 void ZipReader::endOpenEntry() {
     if (directory_ && directory_->stream) endEntryRead(directory_);
+    if (openEntry_ >= 0 && openEntryDelivered_) interrupted_.insert(openEntry_);
     openEntry_ = -1;
+    openEntryDelivered_ = false;
+}
+
+// Ends the open entry after its read failed or ran short: that was reported, not interrupted.
+void ZipReader::abandonOpenEntry() {
+    openEntryDelivered_ = false;
+    endOpenEntry();
 }
 
 int ZipReader::moveTo(int32_t index) {
@@ -218,6 +226,8 @@ ZipResult ZipReader::extract(int32_t index, void* target, uint32_t length, int32
     if (index != openEntry_) {
         endOpenEntry();
         if (uint32_t(index) >= directory_->entryCount) return zipBadArgument;
+        // Starting again from byte 0 would hand the caller's loop the first bytes twice.
+        if (interrupted_.erase(index)) return zipDataError;
         if (moveTo(index) != 0) return zipDataError;
         if (beginEntryRead(directory_, hasPassword_ ? password_.c_str() : nullptr) != 0) return zipDataError;
         openEntry_ = index;
@@ -225,19 +235,23 @@ ZipResult ZipReader::extract(int32_t index, void* target, uint32_t length, int32
     bool ended = false;
     int32_t n = readEntryData(directory_, static_cast<uint8_t*>(target), length, &ended);
     if (n < 0) {
-        endOpenEntry();
+        abandonOpenEntry();
         return n == zipWrongPassword ? zipBadPassword : zipDataError;
     }
     if (ended) {
         const bool complete = directory_->stream->uncompressedLeft == 0;
         int r = endEntryRead(directory_);
         openEntry_ = -1;
+        openEntryDelivered_ = false;
         if (!complete) return zipDataError;
         return r == zipCrcMismatch ? zipCrcError : zipOk;
     }
-    if (uint32_t(n) == length) return zipMoreData;  // an empty buffer, too, is "full"
+    if (uint32_t(n) == length) {
+        if (n > 0) openEntryDelivered_ = true;
+        return zipMoreData;  // an empty buffer, too, is "full"
+    }
     // The data stopped before the entry's size was reached.
-    endOpenEntry();
+    abandonOpenEntry();
     return zipDataError;
 }
 
@@ -322,6 +336,7 @@ ZipResult ZipReader::extractToFile(int32_t index, void* target, int32_t kind) {
 
 ZipResult ZipReader::close() {
     endOpenEntry();
+    interrupted_.clear();
     if (directory_) closeDirectory(directory_);
     directory_ = nullptr;
     lastInfoIndex_ = -1;

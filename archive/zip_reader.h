@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ ZipHandle* openMemoryArchive(const void* data, uint32_t length, const char* pass
 ZipResult findArchiveEntry(ZipHandle* handle, const char16_t* name, bool ignoreCase, int32_t* index,
                            ZipEntryInfo* info);
 // kind 1: target points to an int file descriptor; 2: a UTF-16 path; 3: a buffer of length bytes.
+// Into memory an entry may come in pieces: zipMoreData until the last one. A find, description
+// or other extraction in between ends the piecewise read, and the next piece asked for is then
+// refused with zipDataError (a later call starts the entry again from its first byte).
 ZipResult extractArchiveEntry(ZipHandle* handle, int32_t index, void* target, uint32_t length,
                               int32_t kind);
 ZipResult extractArchiveEntryToMemory(ZipHandle* handle, int32_t index, void* buffer, uint32_t length);
@@ -182,10 +186,13 @@ public:
 private:
     ZipResult extractToFile(int32_t index, void* target, int32_t kind);
     void endOpenEntry();
+    void abandonOpenEntry();
     int moveTo(int32_t index);
 
     ZipDirectory* directory_ = nullptr;
     int32_t openEntry_ = -1;
+    bool openEntryDelivered_ = false;  // some of the open entry has gone to the caller
+    std::set<int32_t> interrupted_;    // ended by another call after part of them was delivered
     ZipEntryInfo lastInfo_{};
     int32_t lastInfoIndex_ = -1;
     std::string password_;

@@ -34,7 +34,24 @@ uint64_t libcLocalToUtc(uint64_t localFileTime) {
            localFileTime % 10000000;
 }
 
-constexpr ZipTimeSource libcTimeSource{libcLocalNow, libcLocalToUtc};
+uint64_t libcUtcToLocal(uint64_t utcFileTime) {
+    const int64_t ticks = int64_t(utcFileTime) - int64_t(zipUnixEpochFileTime);
+    int64_t seconds = ticks / 10000000, rest = ticks % 10000000;
+    if (rest < 0) rest += 10000000, seconds--;
+    std::time_t t = std::time_t(seconds);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return utcFileTime;
+    ZipCalendarTime c;
+    c.year = tm.tm_year + 1900;
+    c.month = tm.tm_mon + 1;
+    c.day = tm.tm_mday;
+    c.hour = tm.tm_hour;
+    c.minute = tm.tm_min;
+    c.second = tm.tm_sec;
+    return systemTimeToFileTime(c) + uint64_t(rest);
+}
+
+constexpr ZipTimeSource libcTimeSource{libcLocalNow, libcLocalToUtc, libcUtcToLocal};
 ZipTimeSource currentTimeSource = libcTimeSource;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.

@@ -29,6 +29,7 @@ enum ZipResult : uint32_t {
     zipCrcError = 0x3000000,         // the entry inflated, but its CRC-32 is wrong
     zipDescriptorError = 0x4000000,
     zipDataError = 0x5000000,
+    zipTooLarge = 0x6000000,         // beyond 32-bit sizes and offsets or 65,535 entries (no Zip64)
 };
 
 class ZipWriter;
@@ -68,8 +69,9 @@ struct ZipDosFields {
 // install a fixed clock so archives come out the same every run.
 struct ZipTimeSource {
     ZipCalendarTime (*localNow)();
-    // Turns a file time holding local wall time into one holding UTC.
+    // Turns a file time holding local wall time into one holding UTC, and back.
     uint64_t (*localToUtc)(uint64_t localFileTime);
+    uint64_t (*utcToLocal)(uint64_t utcFileTime);
 };
 void setZipTimeSource(const ZipTimeSource& source);
 void resetZipTimeSource();
@@ -102,6 +104,14 @@ constexpr uint32_t zipDescriptorSignature = 0x08074B50;
 constexpr uint16_t zipTimeStampTag = 0x5455;  // "UT"
 
 constexpr uint32_t zipMaxNameBytes = 259;  // plus a terminator: 260
+
+// Without Zip64 the end record counts entries in 16 bits, and 0xFFFFFFFF in a size or offset
+// means "look in the Zip64 field": the largest entry and archive are one byte short of 4 GiB.
+constexpr uint32_t zipMaxEntries = 0xFFFF;
+constexpr uint64_t zipMaxEntrySize = 0xFFFFFFFEu;
+constexpr uint64_t zipMaxArchiveSize = 0xFFFFFFFFu;  // sink start offset included
+
+constexpr uint16_t zipUtf8NameFlag = 0x800;
 
 // One entry as the writer keeps it until the central directory is written.
 struct ZipEntryRecord {

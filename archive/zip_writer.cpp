@@ -125,7 +125,13 @@ uint32_t ZipWriter::write(const uint8_t* bytes, uint32_t n) {
         return n;
     }
     if (sinkFd_ >= 0) {
+        if (uint64_t(sinkStart_) + sinkPosition_ + n > zipMaxArchiveSize) {
+            tooLarge_ = true;
+            return 0;
+        }
         uint32_t done = writeAll(sinkFd_, bytes, n);
+        sinkPosition_ += done;
+        if (sinkPosition_ > sinkHighWater_) sinkHighWater_ = sinkPosition_;
         if (done != n && !error_) error_ = zipWriteError;
         return done;
     }
@@ -150,6 +156,19 @@ bool ZipWriter::seek(uint32_t archiveOffset) {
         error_ = zipSeekError;
         return false;
     }
+    sinkPosition_ = archiveOffset;
+    return true;
+}
+
+// A file that once held a longer, since discarded entry ends with the end record again.
+bool ZipWriter::trimSink() {
+    if (sinkFd_ < 0 || !sinkSeekable_ || sinkHighWater_ <= bytesWritten_) return true;
+    struct stat st{};
+    if (::fstat(sinkFd_, &st) != 0) return false;
+    // Only a plain file has a length, and bytes beyond the furthest we wrote aren't ours.
+    if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > uint64_t(sinkStart_) + sinkHighWater_) return true;
+    if (::ftruncate(sinkFd_, off_t(sinkStart_) + bytesWritten_) != 0) return false;
+    sinkHighWater_ = bytesWritten_;
     return true;
 }
 
@@ -237,12 +256,16 @@ ZipResult ZipWriter::describeSourceFile(int fd) {
     modificationTime_ = fileTimeToUnix(written);
     accessTime_ = fileTimeToUnix(timespecToFileTime(st.st_atim));
     creationTime_ = fileTimeToUnix(timespecToFileTime(st.st_ctim));
-    dosStamp_ = fileTimeToDosStamp(written);
-    declaredSize_ = st.st_size > INT32_MAX ? -1 : int64_t(st.st_size);
+    // DOS words hold local time; the "UT" times stay UTC.
+    dosStamp_ = fileTimeToDosStamp(zipTimeSource().utcToLocal(written));
+    if (uint64_t(st.st_size) > zipMaxEntrySize) return zipTooLarge;
+    declaredSize_ = int64_t(st.st_size);
     return zipOk;
 }
 
 int32_t ZipWriter::read(uint8_t* buffer, uint32_t n) {
+    // Once the entry can't be kept, the compressor only has to reach the end quickly.
+    if (sourceFailed_ || tooLarge_ || error_) return 0;
     uint32_t got = 0;
     if (memorySource_) {
         uint32_t left = memorySourceLength_ - memorySourcePosition_;
@@ -253,9 +276,16 @@ int32_t ZipWriter::read(uint8_t* buffer, uint32_t n) {
         ssize_t r;
         do r = ::read(sourceFd_, buffer, n);
         while (r < 0 && errno == EINTR);
-        if (r < 0) return -1;
+        if (r < 0) {
+            sourceFailed_ = true;
+            return -1;
+        }
         got = uint32_t(r);
     } else {
+        return 0;
+    }
+    if (bytesRead_ + got > zipMaxEntrySize) {
+        tooLarge_ = true;
         return 0;
     }
     if (got) crc_ = uint32_t(crc32(crc_, buffer, got));
@@ -269,8 +299,8 @@ ZipResult ZipWriter::closeSource() {
     sourceFd_ = -1;
     ownsSource_ = false;
     memorySource_ = nullptr;
-    if (declaredSize_ >= 0 && declaredSize_ != int64_t(bytesRead_)) r = zipSizeMismatch;
-    declaredSize_ = bytesRead_;
+    if (declaredSize_ >= 0 && uint64_t(declaredSize_) != bytesRead_) r = zipSizeMismatch;
+    declaredSize_ = int64_t(bytesRead_);
     return r;
 }
 
@@ -307,12 +337,28 @@ ZipResult ZipWriter::storeEntry() {
     return r;
 }
 
+// Takes a failed entry back out: the next entry or the directory overwrites its bytes.
+ZipResult ZipWriter::discardEntry(uint32_t entryStart, ZipResult why) {
+    encrypting_ = false;
+    if (error_) return why;  // the sink itself failed: nothing more goes in
+    if (sinkSeekable_) {
+        if (seek(entryStart)) bytesWritten_ = entryStart;
+        return why;
+    }
+    // Bytes already sent down a pipe can't be taken back: the directory steps over them, and
+    // the writer takes no more entries and reports the damage when it ends.
+    bytesWritten_ = uint32_t(sinkPosition_);
+    error_ = why;
+    return why;
+}
+
 ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t length, int32_t kind) {
     if (error_) return zipFailedBefore;
     if (ended_) return zipAlreadyEnded;
     if (!hasSink_) return zipInUse;
     if (kind < zipSourceHandle || kind > zipSourceFolder) return zipBadArgument;
     if (!name || !name[0]) return zipBadArgument;
+    if (records_.size() >= zipMaxEntries) return zipTooLarge;
     const bool folder = kind == zipSourceFolder;
     const uint32_t headerLength = hasPassword_ && !folder ? uint32_t(zipEncryptionHeaderSize) : 0;
 
@@ -325,11 +371,15 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
     std::string utf8 = wideToUtf8(wide.data(), wide.size());
     if (folder && utf8.back() != '/') utf8 += '/';
     if (utf8.size() > zipMaxNameBytes) return zipBadArgument;
+    bool ascii = true;
+    for (char ch : utf8) ascii = ascii && uint8_t(ch) < 0x80;
 
     const uint16_t method = folder ? 0 : 8;
     bytesRead_ = 0;
     crc_ = 0;
     compressedSize_ = 0;
+    sourceFailed_ = false;
+    tooLarge_ = false;
     sourceFd_ = -1;
     ownsSource_ = false;
     memorySource_ = nullptr;
@@ -342,6 +392,7 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
     case zipSourceMemory: r = openMemory(source, length); break;
     default: r = openFolder(); break;
     }
+    if (!r && declaredSize_ > int64_t(zipMaxEntrySize)) r = zipTooLarge;
     if (r) {
         closeSource();
         return r;
@@ -350,7 +401,7 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
     ZipEntryRecord rec;
     rec.versionMadeBy = versionMadeBy;
     rec.versionNeeded = versionNeeded;
-    rec.centralFlags = headerLength ? 9 : 8;
+    rec.centralFlags = uint16_t((headerLength ? 9 : 8) | (ascii ? 0 : zipUtf8NameFlag));
     rec.localFlags = rec.centralFlags;
     rec.method = method;
     rec.dosStamp = dosStamp_;
@@ -366,12 +417,13 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
     rec.externalAttributes = externalAttributes_;
     rec.localHeaderOffset = bytesWritten_ + uint32_t(sinkStart_);
     const uint32_t announcedCompressed = rec.compressedSize;
+    const uint32_t entryStart = bytesWritten_;
 
     uint8_t header[zipLocalHeaderSize + zipMaxNameBytes + zipLocalExtraSize];
     uint32_t headerSize = uint32_t(buildLocalHeader(rec, header));
     if (writeBlock(this, header, headerSize) != headerSize) {
         closeSource();
-        return zipWriteError;
+        return discardEntry(entryStart, tooLarge_ ? zipTooLarge : zipWriteError);
     }
     bytesWritten_ += headerSize;
     if (error_) {
@@ -393,16 +445,26 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
     else if (method == 8) data = deflateEntry(rec);
     else data = storeEntry();
     encrypting_ = false;
-    closeSource();
+    // A source that failed, or gave another number of bytes than it declared, leaves an entry
+    // that isn't what the caller meant to store.
+    const ZipResult sourceResult = closeSource();
     bytesWritten_ += compressedSize_;
     if (error_) return error_;
-    if (data) return zipWriteError;
+    if (tooLarge_) return discardEntry(entryStart, zipTooLarge);
+    if (data || sourceFailed_ || sourceResult) return discardEntry(entryStart, zipWriteError);
 
     rec.compressedSize = compressedSize_ + headerLength;
-    rec.uncompressedSize = bytesRead_;
+    rec.uncompressedSize = uint32_t(bytesRead_);
     rec.crc32 = crc_;
 
-    if (sinkSeekable_ && !headerLength) {
+    // The entry is kept only if its central header and the end record still fit below 4 GiB.
+    const bool rewrite = sinkSeekable_ && !headerLength;
+    const uint64_t archiveEnd = uint64_t(sinkStart_) + bytesWritten_ + (rewrite ? 0 : zipDataDescriptorSize) +
+                                centralBytes_ + zipCentralHeaderSize + rec.nameLength +
+                                rec.centralExtraLength + zipEndRecordSize;
+    if (archiveEnd > zipMaxArchiveSize) return discardEntry(entryStart, zipTooLarge);
+
+    if (rewrite) {
         uint16_t flags = rec.centralFlags;
         if (!(flags & 1)) flags = uint16_t(flags & ~8);
         rec.centralFlags = rec.localFlags = flags;
@@ -412,7 +474,7 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
         if (!seek(bytesWritten_)) return zipSeekError;
     } else {
         if (method != rec.method || (method == 0 && rec.compressedSize != announcedCompressed))
-            return zipDescriptorError;
+            return discardEntry(entryStart, zipDescriptorError);
         uint8_t descriptor[zipDataDescriptorSize];
         writeBlock(this, descriptor, uint32_t(buildDataDescriptor(rec, descriptor)));
         bytesWritten_ += zipDataDescriptorSize;
@@ -420,6 +482,7 @@ ZipResult ZipWriter::add(const char16_t* name, const void* source, uint32_t leng
     }
     if (error_) return error_;
     records_.push_back(rec);
+    centralBytes_ += zipCentralHeaderSize + rec.nameLength + rec.centralExtraLength + rec.commentLength;
     return zipOk;
 }
 
@@ -433,14 +496,17 @@ ZipResult ZipWriter::writeCentralDirectory() {
         if (writeBlock(this, header, n) != n) shortWrite = true;
         else bytesWritten_ += n;
     }
+    // add() keeps the count within 16 bits.
     const uint16_t count = uint16_t(records_.size());
     records_.clear();
+    centralBytes_ = 0;
     if (!shortWrite) {
         uint8_t end[zipEndRecordSize];
         buildEndRecord(count, bytesWritten_ - start, start + uint32_t(sinkStart_), end);
         if (writeBlock(this, end, zipEndRecordSize) != zipEndRecordSize) shortWrite = true;
         else bytesWritten_ += zipEndRecordSize;
     }
+    if (!shortWrite && !trimSink()) shortWrite = true;
     return shortWrite ? zipWriteError : zipOk;
 }
 

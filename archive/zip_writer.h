@@ -72,6 +72,8 @@ private:
     ZipResult closeSource();
     ZipResult deflateEntry(ZipEntryRecord& record);
     ZipResult storeEntry();
+    ZipResult discardEntry(uint32_t entryStart, ZipResult why);
+    bool trimSink();
 
     static uint32_t writeBlock(ZipWriter* writer, const uint8_t* bytes, uint32_t n);
     static void flushOutput(void* writer, const uint8_t* bytes, uint32_t* fill);
@@ -86,6 +88,11 @@ private:
     ZipResult error_ = zipOk;
     uint32_t bytesWritten_ = 0;
     bool sinkSeekable_ = false;
+    // Descriptor sinks: where the next byte goes and the furthest byte written, archive offsets.
+    uint64_t sinkPosition_ = 0;
+    uint64_t sinkHighWater_ = 0;
+    // A write or read refused because the archive or the entry would reach 4 GiB.
+    bool tooLarge_ = false;
     // Memory sink: the caller's block, or our own buffer that grows up to the capacity.
     bool memorySink_ = false;
     uint8_t* memoryBase_ = nullptr;
@@ -99,6 +106,7 @@ private:
     ZipCipherKeys keys_{};
     std::vector<uint8_t> scratch_;
     std::vector<ZipEntryRecord> records_;
+    uint64_t centralBytes_ = 0;  // the central headers of records_
     std::unique_ptr<DeflateCompressor> compressor_;
 
     // The current source.
@@ -106,8 +114,9 @@ private:
     uint64_t accessTime_ = 0, modificationTime_ = 0, creationTime_ = 0;
     uint32_t dosStamp_ = 0;
     int64_t declaredSize_ = -1;
-    uint32_t bytesRead_ = 0;
+    uint64_t bytesRead_ = 0;
     uint32_t crc_ = 0;
+    bool sourceFailed_ = false;
     int sourceFd_ = -1;
     bool ownsSource_ = false;
     const uint8_t* memorySource_ = nullptr;

@@ -33,7 +33,7 @@ inline uint64_t identityUtc(uint64_t t) { return t; }
 // Installs the fixed clock for a test's lifetime.
 class FixedClock {
 public:
-    FixedClock() { setZipTimeSource({fixedNow, identityUtc}); }
+    FixedClock() { setZipTimeSource({fixedNow, identityUtc, identityUtc}); }
     ~FixedClock() { resetZipTimeSource(); }
 };
 

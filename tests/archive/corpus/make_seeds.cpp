@@ -48,7 +48,7 @@ std::vector<uint8_t> archive(const std::vector<std::pair<std::u16string, std::ve
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
-    setZipTimeSource({fixedNow, identity});
+    setZipTimeSource({fixedNow, identity, identity});
     const std::string reader = argv[1], deflate = argv[2];
     std::vector<uint8_t> yield(331070, 0);
     for (size_t i = 0; i < yield.size(); i += 2) yield[i] = 2;
