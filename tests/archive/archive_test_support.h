@@ -124,6 +124,15 @@ inline std::vector<uint8_t> inputScript(uint32_t seed, bool varied) {
     return bytes;
 }
 
+// Equal byte strings; otherwise says where they part, instead of printing both.
+inline ::testing::AssertionResult sameBytes(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
+    return ::testing::AssertionFailure() << got.size() << " bytes against " << want.size()
+                                         << ", first difference at " << at;
+}
+
 inline std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);

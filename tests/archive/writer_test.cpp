@@ -1,7 +1,10 @@
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -296,5 +299,276 @@ TEST(ZipWriter, FileSinksAndSources) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(extractArchiveEntryToMemory(r, 0, back.data(), uint32_t(back.size())), zipOk);
     EXPECT_EQ(back, data);
+    closeArchiveReader(r);
+}
+
+namespace {
+
+// A source handed to the writer as a descriptor: fd, the length to declare, and what to close.
+struct FdSource {
+    int fd = -1;
+    uint32_t declared = 0;
+};
+
+// A pipe already holding bytes, its writing end closed: unseekable, so the writer believes
+// the declared length.
+FdSource pipeSource(const std::vector<uint8_t>& bytes, uint32_t declared) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    close(fds[1]);
+    return {fds[0], declared};
+}
+
+// Adds "a", then the given source as "bad", then "b"; gives the result of the middle add and
+// the archive.
+struct Sandwich {
+    ZipResult middle;
+    ZipResult after;
+    ZipResult ended;
+};
+
+Sandwich addAround(ZipHandle* h, const std::function<ZipResult(ZipHandle*)>& middle) {
+    const std::vector<uint8_t> a = archive_test::textBytes(3000), b = {1, 2, 3};
+    Sandwich s{};
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"a", a.data(), uint32_t(a.size())), zipOk);
+    s.middle = middle(h);
+    s.after = addArchiveEntryFromMemory(h, u"b", b.data(), uint32_t(b.size()));
+    return s;
+}
+
+std::vector<uint8_t> memoryBytesAround(const std::function<ZipResult(ZipHandle*)>& middle, Sandwich* s) {
+    ZipHandle* h = createMemoryArchive(nullptr, 200000, "");
+    *s = addAround(h, middle);
+    const uint8_t* start = nullptr;
+    uint32_t length = 0;
+    s->ended = getArchiveBytes(h, &start, &length);
+    std::vector<uint8_t> bytes(start, start + length);
+    closeArchiveWriter(h);
+    return bytes;
+}
+
+ZipResult nothing(ZipHandle*) { return zipOk; }
+
+}  // namespace
+
+// A source that fails or gives another number of bytes than it declared is refused, and the
+// archive comes out as if it had never been added: byte for byte, in memory and in a file.
+TEST(ZipWriter, FailingOrShortSourcesLeaveNoEntry) {
+    FixedClock clock;
+    archive_test::TempDir dir;
+    const std::vector<uint8_t> data = archive_test::randomBytes(5000, 21);
+    archive_test::writeFile(dir.file("source.bin"), data);
+    std::filesystem::create_directories(dir.path() / "folder");
+    const struct {
+        const char* what;
+        std::function<FdSource()> make;
+    } cases[] = {
+        {"descriptor open for writing only",
+         [&] { return FdSource{open(dir.file("source.bin").c_str(), O_WRONLY), 0}; }},
+        {"a folder read as a file", [&] { return FdSource{open(dir.file("folder").c_str(), O_RDONLY), 0}; }},
+        {"pipe declaring 5,000 bytes, giving 2,000",
+         [&] { return pipeSource({data.begin(), data.begin() + 2000}, 5000); }},
+        {"pipe declaring 2,000 bytes, giving 5,000", [&] { return pipeSource(data, 2000); }},
+    };
+    Sandwich s;
+    const std::vector<uint8_t> reference = memoryBytesAround(nothing, &s);
+    ASSERT_EQ(s.ended, zipOk);
+    const std::string path = dir.file("out.zip");
+    const std::u16string widePath = utf8ToWide(path.data(), path.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto addBad = [&](ZipHandle* h) {
+            FdSource src = c.make();
+            EXPECT_GE(src.fd, 0);
+            ZipResult r = addArchiveEntry(h, u"bad", &src.fd, src.declared, zipSourceHandle);
+            close(src.fd);
+            return r;
+        };
+        EXPECT_TRUE(archive_test::sameBytes(memoryBytesAround(addBad, &s), reference));
+        EXPECT_EQ(s.middle, zipWriteError);
+        EXPECT_EQ(s.after, zipOk);
+        EXPECT_EQ(s.ended, zipOk);
+        // A file sink is cut back to the end record.
+        ZipHandle* h = createArchiveWriter(widePath.c_str(), 0, zipSinkFile, "");
+        s = addAround(h, addBad);
+        EXPECT_EQ(s.middle, zipWriteError);
+        EXPECT_EQ(closeArchiveWriter(h), zipOk);
+        EXPECT_TRUE(archive_test::sameBytes(archive_test::readFile(path), reference));
+    }
+    // A pipe that gives what it declares, or declares nothing, is stored.
+    for (uint32_t declared : {5000u, 0u}) {
+        ZipHandle* h = createMemoryArchive(nullptr, 100000, "");
+        FdSource src = pipeSource(data, declared);
+        EXPECT_EQ(addArchiveEntry(h, u"piped", &src.fd, src.declared, zipSourceHandle), zipOk) << declared;
+        close(src.fd);
+        const uint8_t* start;
+        uint32_t length;
+        ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+        ZipHandle* r = openMemoryArchive(start, length, "");
+        std::vector<uint8_t> back(data.size());
+        EXPECT_EQ(extractArchiveEntryToMemory(r, 0, back.data(), uint32_t(back.size())), zipOk);
+        EXPECT_EQ(back, data);
+        closeArchiveReader(r);
+        closeArchiveWriter(h);
+    }
+}
+
+// Into a pipe a refused entry can't be taken back: the writer takes nothing more and says so.
+TEST(ZipWriter, FailedSourceIntoAPipeFailsTheArchive) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::vector<uint8_t> piped;
+    std::thread drain([&] {
+        uint8_t buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) piped.insert(piped.end(), buf, buf + n);
+    });
+    ZipHandle* h = createArchiveWriter(&fds[1], 0, zipSinkHandle, nullptr);
+    ASSERT_NE(h, nullptr);
+    const std::vector<uint8_t> data = archive_test::textBytes(4000);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"a", data.data(), uint32_t(data.size())), zipOk);
+    FdSource src = pipeSource({data.begin(), data.begin() + 100}, 4000);
+    EXPECT_EQ(addArchiveEntry(h, u"short", &src.fd, src.declared, zipSourceHandle), zipWriteError);
+    close(src.fd);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"b", data.data(), 10), zipFailedBefore);
+    EXPECT_EQ(closeArchiveWriter(h), zipWriteError);
+    close(fds[1]);
+    drain.join();
+    close(fds[0]);
+    // What did arrive still lists only the whole entry.
+    ZipHandle* r = openMemoryArchive(piped.data(), uint32_t(piped.size()), nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(static_cast<ZipReader*>(r->object)->entryCount(), 1);
+    std::vector<uint8_t> back(data.size());
+    EXPECT_EQ(extractArchiveEntryToMemory(r, 0, back.data(), uint32_t(back.size())), zipOk);
+    EXPECT_EQ(back, data);
+    closeArchiveReader(r);
+}
+
+// Sizes are 32-bit and all ones marks Zip64, which this writer doesn't write: a source of
+// 0xFFFFFFFF bytes or more is refused before anything is written. The big sources are
+// memory-backed files that were only given a length.
+TEST(ZipWriter, SourcesOf4GiBAndMoreAreRefused) {
+    FixedClock clock;
+    Sandwich s;
+    const std::vector<uint8_t> reference = memoryBytesAround(nothing, &s);
+    ASSERT_EQ(s.ended, zipOk);
+    for (uint64_t size : {uint64_t(0xFFFFFFFFu), uint64_t(1) << 32, uint64_t(5) << 30}) {
+        for (int32_t kind : {zipSourceHandle, zipSourceFile}) {
+            SCOPED_TRACE(std::to_string(size) + (kind == zipSourceFile ? " by name" : " by descriptor"));
+            int fd = memfd_create("big-source", MFD_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(ftruncate(fd, off_t(size)), 0);
+            struct stat st{};
+            ASSERT_EQ(fstat(fd, &st), 0);
+            ASSERT_EQ(uint64_t(st.st_size), size);
+            const std::string name = "/proc/self/fd/" + std::to_string(fd);
+            const std::u16string wideName = utf8ToWide(name.data(), name.size());
+            auto addBig = [&](ZipHandle* h) {
+                return kind == zipSourceFile ? addArchiveEntry(h, u"big", wideName.c_str(), 0, zipSourceFile)
+                                             : addArchiveEntry(h, u"big", &fd, 0, zipSourceHandle);
+            };
+            EXPECT_TRUE(archive_test::sameBytes(memoryBytesAround(addBig, &s), reference));
+            EXPECT_EQ(s.middle, zipTooLarge);
+            EXPECT_EQ(s.after, zipOk);
+            EXPECT_EQ(s.ended, zipOk);
+            close(fd);
+        }
+    }
+    // A memory block of 0xFFFFFFFF bytes is refused before a byte of it is read.
+    const uint8_t one = 1;
+    auto addBig = [&](ZipHandle* h) { return addArchiveEntryFromMemory(h, u"big", &one, 0xFFFFFFFFu); };
+    EXPECT_TRUE(archive_test::sameBytes(memoryBytesAround(addBig, &s), reference));
+    EXPECT_EQ(s.middle, zipTooLarge);
+}
+
+// The end record counts entries in 16 bits: the 65,536th entry is refused, the 65,535 read back.
+TEST(ZipWriter, The65536thEntryIsRefused) {
+    ZipHandle* h = createMemoryArchive(nullptr, 8000000, "");
+    char16_t name[] = u"f00000/";
+    auto setName = [&](uint32_t i) {
+        for (int k = 5; k >= 1; k--, i /= 10) name[k] = char16_t(u'0' + i % 10);
+    };
+    for (uint32_t i = 0; i < 65535; i++) {
+        setName(i);
+        ASSERT_EQ(addArchiveEntry(h, name, nullptr, 0, zipSourceFolder), zipOk) << i;
+    }
+    const uint8_t data[4] = {1, 2, 3, 4};
+    setName(65535);
+    EXPECT_EQ(addArchiveEntry(h, name, nullptr, 0, zipSourceFolder), zipTooLarge);
+    EXPECT_EQ(addArchiveEntryFromMemory(h, u"one more", data, sizeof data), zipTooLarge);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    EXPECT_EQ(getU16(start + length - 22 + 10), 0xFFFF);
+    ZipHandle* r = openMemoryArchive(start, length, "");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(static_cast<ZipReader*>(r->object)->entryCount(), 65535);
+    int32_t index = -1;
+    EXPECT_EQ(findArchiveEntry(r, u"f65534/", false, &index, nullptr), zipOk);
+    EXPECT_EQ(index, 65534);
+    EXPECT_EQ(findArchiveEntry(r, u"one more", false, &index, nullptr), zipNotFound);
+    closeArchiveReader(r);
+    closeArchiveWriter(h);
+}
+
+// Names beyond ASCII carry the UTF-8 flag in both headers; ASCII names, the game's among them,
+// don't.
+TEST(ZipWriter, Utf8FlagOnlyForNonAsciiNames) {
+    ZipHandle* h = createMemoryArchive(nullptr, 10000, "");
+    const uint8_t data[3] = {1, 2, 3};
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"fsm", data, sizeof data), zipOk);
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"\u00e9tape", data, sizeof data), zipOk);
+    ASSERT_EQ(addArchiveEntry(h, u"d\u00e9j\u00e0", nullptr, 0, zipSourceFolder), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    const uint8_t* p = start;
+    const uint8_t* c = start + getU32(start + length - 22 + 16);
+    for (uint16_t expected : {uint16_t(2), uint16_t(0x802), uint16_t(0x800)}) {
+        EXPECT_EQ(getU16(p + 6), expected);
+        EXPECT_EQ(getU16(c + 8), expected);
+        p += 30 + getU16(p + 26) + getU16(p + 28) + getU32(p + 18);
+        c += 46 + getU16(c + 28) + getU16(c + 30) + getU16(c + 32);
+    }
+    closeArchiveWriter(h);
+}
+
+// DOS words hold the file's time in local time; the "UT" field keeps it in UTC.
+TEST(ZipWriter, FileSourcesGetLocalDosTimes) {
+    archive_test::TempDir dir;
+    archive_test::writeFile(dir.file("f.txt"), std::string("text"));
+    // 2007-04-29 10:45:37 UTC, which is 13:45:37 three hours east.
+    const time_t utc = 1177843537;
+    struct timespec times[2] = {{utc, 0}, {utc, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("f.txt").c_str(), times, 0), 0);
+    // The process's time zone, three hours east of UTC, for this test only.
+    struct ZoneEast3 {
+        bool had = getenv("TZ") != nullptr;
+        std::string saved = had ? getenv("TZ") : "";
+        ZoneEast3() { setenv("TZ", "SKY-3", 1), tzset(); }
+        ~ZoneEast3() { had ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ"), tzset(); }
+    } zone;
+    ZipHandle* h = createMemoryArchive(nullptr, 10000, "");
+    const std::string path = dir.file("f.txt");
+    const std::u16string wide = utf8ToWide(path.data(), path.size());
+    EXPECT_EQ(addArchiveEntry(h, u"f.txt", wide.c_str(), 0, zipSourceFile), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    EXPECT_EQ(getU16(start + 10), 28082);
+    EXPECT_EQ(getU16(start + 12), 13981);
+    EXPECT_EQ(getU32(start + 30 + 5 + 5), uint32_t(utc));
+    // Read back, without the "UT" field the DOS words are taken as local time.
+    std::vector<uint8_t> bytes(start, start + length);
+    closeArchiveWriter(h);
+    const size_t central = getU32(bytes.data() + bytes.size() - 22 + 16);
+    putU16(bytes.data() + 30 + 5, 0x5858);  // the local "UT" tag renamed
+    ZipHandle* r = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), "");
+    ZipEntryInfo info;
+    EXPECT_EQ(findArchiveEntry(r, u"f.txt", false, nullptr, &info), zipOk);
+    EXPECT_EQ(info.modificationTime, unixToFileTime(uint32_t(utc - 1)));  // DOS keeps even seconds
+    EXPECT_EQ(getU16(bytes.data() + central + 12), 28082);
     closeArchiveReader(r);
 }
