@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -49,7 +53,7 @@ std::vector<uint8_t> storedArchive(const std::string& name, const std::vector<ui
     if (adjust) adjust(r);
     std::vector<uint8_t> out(1000 + data.size());
     size_t n = buildLocalHeader(r, out.data());
-    std::memcpy(out.data() + n, data.data(), data.size());
+    if (!data.empty()) std::memcpy(out.data() + n, data.data(), data.size());
     n += data.size();
     uint32_t directory = uint32_t(n);
     n += buildCentralHeader(r, out.data() + n);
@@ -466,5 +470,246 @@ TEST(ZipReader, ExtractsToFilesAndDescriptors) {
     EXPECT_EQ(extractArchiveEntry(h, 1, &fd, 0, zipSourceKindHandle), zipOk);
     std::fclose(f);
     EXPECT_EQ(archive_test::readFile(dir.file("by-fd.txt")), data);
+    closeArchiveReader(h);
+}
+
+// An end record cut anywhere short of its 22 bytes is no archive, never an empty one.
+TEST(ZipReader, CutEndRecordsAreRefused) {
+    const std::vector<uint8_t> good = writeArchive({{u"a", {1, 2, 3}}, {u"b", {4}}});
+    const size_t end = good.size() - 22;
+    for (size_t kept = 4; kept < 22; kept++) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(end + kept));
+        int error = 0;
+        EXPECT_EQ(openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, nullptr), &error), nullptr)
+            << kept;
+        EXPECT_EQ(error, zipBadArchive) << kept;
+        EXPECT_EQ(open(bytes), nullptr) << kept;
+        EXPECT_EQ(unzipLastResult, zipFileError) << kept;
+    }
+    // A whole end record of no entries is an empty archive.
+    const std::vector<uint8_t> empty(good.begin() + long(end), good.end());
+    std::vector<uint8_t> bytes = empty;
+    putU16(bytes.data() + 8, 0);
+    putU16(bytes.data() + 10, 0);
+    putU32(bytes.data() + 12, 0);
+    putU32(bytes.data() + 16, 0);
+    ZipHandle* h = open(bytes);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(static_cast<ZipReader*>(h->object)->entryCount(), 0);
+    closeArchiveReader(h);
+}
+
+namespace {
+
+// The Zip64 end record and its locator, put in front of an archive's end record.
+struct Zip64End {
+    uint64_t entries;
+    uint64_t size;
+    uint64_t offset;
+    uint32_t extensible = 0;  // bytes of extensible data in the record
+    bool locatorOffsetWrong = false;
+    uint16_t plainEntries = 0xFFFF;  // what the end record itself says
+    uint32_t plainSize = 0xFFFFFFFF;
+    uint32_t plainOffset = 0xFFFFFFFF;
+};
+
+std::vector<uint8_t> withZip64End(const std::vector<uint8_t>& archive, const Zip64End& z) {
+    std::vector<uint8_t> out(archive.begin(), archive.end() - 22);
+    std::vector<uint8_t> end(archive.end() - 22, archive.end());
+    const uint64_t at = out.size();
+    auto u16 = [&](uint16_t v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
+    auto u64 = [&](uint64_t v) { u32(uint32_t(v)), u32(uint32_t(v >> 32)); };
+    u32(0x06064B50);
+    u64(44 + z.extensible);
+    u16(0x031E);
+    u16(45);
+    u32(0);
+    u32(0);
+    u64(z.entries);
+    u64(z.entries);
+    u64(z.size);
+    u64(z.offset);
+    out.insert(out.end(), z.extensible, 'x');
+    u32(0x07064B50);
+    u32(0);
+    u64(z.locatorOffsetWrong ? at + 5 : at);
+    u32(1);
+    putU16(end.data() + 8, z.plainEntries);
+    putU16(end.data() + 10, z.plainEntries);
+    putU32(end.data() + 12, z.plainSize);
+    putU32(end.data() + 16, z.plainOffset);
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+}  // namespace
+
+// Counts, sizes and offsets that the end record has no room for come from the Zip64 end
+// record; one that holds values beyond this reader's 32-bit positions is refused.
+TEST(ZipReader, Zip64EndRecords) {
+    const std::vector<uint8_t> a = archive_test::textBytes(2000), b = {7, 8, 9};
+    const std::vector<uint8_t> good = writeArchive({{u"a", a}, {u"b", b}});
+    const uint32_t size = getU32(good.data() + good.size() - 22 + 12);
+    const uint32_t offset = getU32(good.data() + good.size() - 22 + 16);
+    const struct {
+        const char* what;
+        Zip64End z;
+        size_t prefix;
+        bool opens;
+    } cases[] = {
+        {"all saturated", {2, size, offset}, 0, true},
+        {"only the count saturated", {2, 0, 0, 0, false, 0xFFFF, size, offset}, 0, true},
+        {"nothing saturated: the end record holds", {5, 1, 1, 0, false, 2, size, offset}, 0, true},
+        {"bytes in front", {2, size, offset}, 1000, true},
+        {"extensible data, found through the locator", {2, size, offset, 30}, 0, true},
+        {"extensible data, locator pointing elsewhere", {2, size, offset, 30, true}, 0, false},
+        {"more entries than the reader can number", {uint64_t(1) << 31, size, offset}, 0, false},
+        {"directory beyond 4 GiB", {2, size, uint64_t(1) << 32}, 0, false},
+        {"directory larger than 4 GiB", {2, uint64_t(1) << 32, offset}, 0, false},
+        {"directory past the Zip64 record", {2, size + 1, offset}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(c.prefix, 'p');
+        const std::vector<uint8_t> zip64 = withZip64End(good, c.z);
+        bytes.insert(bytes.end(), zip64.begin(), zip64.end());
+        ZipHandle* h = open(bytes);
+        ASSERT_EQ(h != nullptr, c.opens);
+        if (!h) {
+            EXPECT_EQ(unzipLastResult, zipFileError);
+            continue;
+        }
+        const ZipDirectory* dir = static_cast<ZipReader*>(h->object)->directory();
+        EXPECT_EQ(dir->entryCount, 2u);
+        EXPECT_EQ(dir->bytesBefore, c.prefix);
+        std::vector<uint8_t> out(a.size());
+        int32_t index = -1;
+        ASSERT_EQ(findArchiveEntry(h, u"b", false, &index, nullptr), zipOk);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), 3), zipOk);
+        EXPECT_TRUE(std::equal(b.begin(), b.end(), out.begin()));
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+        EXPECT_EQ(out, a);
+        closeArchiveReader(h);
+    }
+}
+
+// An entry whose central sizes point to a Zip64 extra field is refused, not read short.
+TEST(ZipReader, Zip64EntriesAreRefused) {
+    for (int field : {20, 24}) {
+        std::vector<uint8_t> bytes = storedArchive("z", {1, 2, 3});
+        putU32(bytes.data() + getU32(bytes.data() + bytes.size() - 6) + field, 0xFFFFFFFFu);
+        ZipDirectory* dir = openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, nullptr));
+        ASSERT_NE(dir, nullptr);
+        EXPECT_EQ(beginEntryRead(dir, nullptr), zipBadArchive) << field;
+        closeDirectory(dir);
+        ZipHandle* h = open(bytes);
+        uint8_t out[3];
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out, 3), zipDataError) << field;
+        closeArchiveReader(h);
+    }
+}
+
+// A piecewise extraction ended by another call is reported on its next piece; the one after
+// starts the entry again.
+TEST(ZipReader, InterruptedPiecewiseReadIsAnError) {
+    const std::vector<uint8_t> a = archive_test::textBytes(50000), b = archive_test::randomBytes(3000, 6);
+    const std::vector<uint8_t> bytes = writeArchive({{u"a", a}, {u"b", b}});
+    std::vector<uint8_t> out(a.size()), other(b.size());
+    ZipEntryInfo info;
+    int32_t index;
+    const struct {
+        const char* what;
+        std::function<void(ZipHandle*)> interrupt;
+    } cases[] = {
+        {"find another", [&](ZipHandle* h) { EXPECT_EQ(findArchiveEntry(h, u"b", false, &index, &info), zipOk); }},
+        {"find the same", [&](ZipHandle* h) { EXPECT_EQ(findArchiveEntry(h, u"a", false, &index, nullptr), zipOk); }},
+        {"describe the same", [&](ZipHandle* h) {
+             EXPECT_EQ(static_cast<ZipReader*>(h->object)->getEntry(0, &info), zipOk);
+         }},
+        {"extract another", [&](ZipHandle* h) {
+             EXPECT_EQ(extractArchiveEntryToMemory(h, 1, other.data(), uint32_t(other.size())), zipOk);
+         }},
+        {"read another in part", [&](ZipHandle* h) {
+             EXPECT_EQ(extractArchiveEntryToMemory(h, 1, other.data(), 100), zipMoreData);
+         }},
+        {"extract another to a descriptor", [&](ZipHandle* h) {
+             int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+             EXPECT_EQ(extractArchiveEntry(h, 1, &fd, 0, zipSourceKindHandle), zipOk);
+             ::close(fd);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipHandle* h = open(bytes);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), 1000), zipMoreData);
+        ASSERT_EQ(extractArchiveEntryToMemory(h, 0, out.data() + 1000, 1000), zipMoreData);
+        c.interrupt(h);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data() + 2000, 1000), zipDataError);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+        EXPECT_EQ(out, a);
+        closeArchiveReader(h);
+    }
+    // Ended by a failed find nothing is interrupted, and an entry not yet read restarts freely.
+    ZipHandle* h = open(bytes);
+    ASSERT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), 1000), zipMoreData);
+    EXPECT_EQ(findArchiveEntry(h, u"missing", false, &index, nullptr), zipNotFound);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data() + 1000, uint32_t(out.size()) - 1000), zipOk);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, nullptr, 0), zipMoreData);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 1, other.data(), uint32_t(other.size())), zipOk);
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+    closeArchiveReader(h);
+}
+
+// An empty entry has ended even when the buffer is empty; a non-empty one still goes on.
+TEST(ZipReader, EmptyEntriesIntoEmptyBuffers) {
+    const uint8_t emptyDeflate[] = {0x03, 0x00};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ZipResult result;
+    } cases[] = {
+        {"stored", storedArchive("e", {}), zipOk},
+        {"deflated", storedArchive("e", {emptyDeflate, emptyDeflate + 2}, [](ZipEntryRecord& r) {
+             r.method = 8;
+             r.uncompressedSize = 0;
+             r.crc32 = 0;
+         }), zipOk},
+        {"one byte", storedArchive("e", {1}), zipMoreData},
+    };
+    for (const auto& c : cases) {
+        ZipHandle* h = open(c.bytes);
+        ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, nullptr, 0), c.result) << c.what;
+        closeArchiveReader(h);
+    }
+    ZipHandle* w = createMemoryArchive(nullptr, 1000, "");
+    ASSERT_EQ(addArchiveEntry(w, u"folder", nullptr, 0, zipSourceFolder), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(w, &start, &length), zipOk);
+    ZipHandle* h = openMemoryArchive(start, length, "");
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, nullptr, 0), zipOk);
+    closeArchiveReader(h);
+    closeArchiveWriter(w);
+}
+
+// Every name the writer takes can be found, up to its 259 bytes, in either mode.
+TEST(ZipReader, LongestWrittenNameIsFound) {
+    const std::u16string longest(259, u'n');
+    std::u16string upper(259, u'N');
+    const std::vector<uint8_t> bytes = writeArchive({{u"short", {1}}, {longest, {2}}});
+    ZipHandle* h = open(bytes);
+    ASSERT_NE(h, nullptr);
+    int32_t index = -1;
+    ZipEntryInfo info;
+    EXPECT_EQ(findArchiveEntry(h, longest.c_str(), false, &index, &info), zipOk);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(std::u16string(info.name), longest);
+    EXPECT_EQ(findArchiveEntry(h, upper.c_str(), true, &index, nullptr), zipOk);
+    EXPECT_EQ(findArchiveEntry(h, upper.c_str(), false, &index, nullptr), zipNotFound);
+    EXPECT_EQ(findArchiveEntry(h, (longest + u"n").c_str(), false, &index, nullptr), zipNotFound);
     closeArchiveReader(h);
 }
