@@ -24,14 +24,17 @@ with zipfile.ZipFile(path) as z:
         bad = z.testzip()
         assert bad is None, "testzip: %r" % bad
     for info in z.infolist():
+        # The UTF-8 flag is set exactly for names beyond ASCII, which Python then decodes as UTF-8.
+        assert bool(info.flag_bits & 0x800) == (not info.filename.isascii()), (info.filename, info.flag_bits)
+        info_flags = info.flag_bits & ~0x800
         assert info.create_system == 11 and info.create_version == 0x17, (info.filename, info.create_system, info.create_version)
         if info.filename.endswith('/'):
             assert info.compress_type == 0 and info.file_size == 0 and info.external_attr == 0x41C00010, info
-            assert info.flag_bits == 2 or info.flag_bits == 0 or info.flag_bits == 8, info.flag_bits
+            assert info_flags == 2 or info_flags == 0 or info_flags == 8, info.flag_bits
             continue
         expected = open(os.path.join(folder, info.filename.replace('/', '_')), 'rb').read()
         assert info.compress_type == 8, info.compress_type
-        assert info.flag_bits == expect_flags, (info.filename, info.flag_bits)
+        assert info_flags == expect_flags, (info.filename, info.flag_bits)
         assert info.external_attr == 0x80000000, hex(info.external_attr)
         assert info.file_size == len(expected), (info.file_size, len(expected))
         assert info.CRC == zlib.crc32(expected), info.filename
@@ -128,6 +131,7 @@ TEST(ZipInterop, ToolsAcceptOurArchives) {
     writeFile(dir.file("fsm"), script);
     writeFile(dir.file("random.bin"), random);
     writeFile(dir.file("stage_notes.txt"), text);
+    writeFile(dir.file("stage_\xc3\xa9t\xc3\xa9.txt"), script);
     for (const char* password : {"", "pw"}) {
         SCOPED_TRACE(password);
         // Written through the file sink: plain entries are rewritten in place, encrypted ones
@@ -140,6 +144,8 @@ TEST(ZipInterop, ToolsAcceptOurArchives) {
         EXPECT_EQ(addArchiveEntry(h, u"stage", nullptr, 0, zipSourceFolder), zipOk);
         EXPECT_EQ(addArchiveEntryFromMemory(h, u"stage\\notes.txt", text.data(), uint32_t(text.size())), zipOk);
         EXPECT_EQ(addArchiveEntryFromMemory(h, u"random.bin", random.data(), uint32_t(random.size())), zipOk);
+        EXPECT_EQ(addArchiveEntryFromMemory(h, u"stage/\u00e9t\u00e9.txt", script.data(), uint32_t(script.size())),
+                  zipOk);
         ASSERT_EQ(closeArchiveWriter(h), zipOk);
 
         const std::string pw = *password ? std::string(" -P ") + password : "";
@@ -153,7 +159,7 @@ TEST(ZipInterop, ToolsAcceptOurArchives) {
             EXPECT_NE(wrong.status, 0) << wrong.output;
         }
         expectOurReaderReads(path, {{u"fsm", script}, {u"stage/", {}, true}, {u"stage/notes.txt", text},
-                                    {u"random.bin", random}},
+                                    {u"random.bin", random}, {u"stage/\u00e9t\u00e9.txt", script}},
                              password);
     }
     // The game's own archive, from memory.
@@ -236,4 +242,47 @@ TEST(ZipInterop, OurReaderReadsPythonArchives) {
     ASSERT_EQ(made.status, 0) << made.output;
     for (const char* name : {"py-stored.zip", "py-deflated.zip", "py-stream.zip"})
         expectOurReaderReads(dir.file(name), {{u"a.txt", a}, {u"dir/b.bin", b}});
+}
+
+// Beyond 65,535 entries the count lives in a Zip64 end record: every entry of Python's
+// 70,000-entry archive is listed, found and read.
+TEST(ZipInterop, OurReaderReadsEveryEntryOfAZip64Archive) {
+    REQUIRE_TOOL("python3");
+    TempDir dir;
+    const std::string path = dir.file("many.zip");
+    auto made = run("python3 -c '\n"
+                    "import io, sys, zipfile\n"
+                    "b = io.BytesIO()\n"
+                    "with zipfile.ZipFile(b, \"w\", zipfile.ZIP_STORED) as z:\n"
+                    "    for i in range(70000):\n"
+                    "        z.writestr(zipfile.ZipInfo(\"e/%05d\" % i, (2007, 4, 29, 13, 45, 36)), b\"%d\" % i)\n"
+                    "open(sys.argv[1], \"wb\").write(b.getvalue())\n"
+                    "' " + quoted(path));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::vector<uint8_t> bytes = archive_test::readFile(path);
+    ASSERT_GT(bytes.size(), 22u);
+    ASSERT_EQ(getU16(bytes.data() + bytes.size() - 22 + 10), 0xFFFF) << "no Zip64 end record was needed";
+    // From memory: a file source reads header fields one by one, too slow for 70,000 of them.
+    ZipHandle* h = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), nullptr);
+    ASSERT_NE(h, nullptr);
+    auto* reader = static_cast<ZipReader*>(h->object);
+    EXPECT_EQ(reader->entryCount(), 70000);
+    // The whole directory walks, header after header.
+    auto* directory = const_cast<ZipDirectory*>(reader->directory());
+    uint32_t walked = 0;
+    for (int r = firstDirectoryEntry(directory); r == 0; r = nextDirectoryEntry(directory)) walked++;
+    EXPECT_EQ(walked, 70000u);
+    for (int32_t i : {0, 65534, 65535, 69999}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e/%05d", int(i));
+        const std::u16string wide = utf8ToWide(name, std::strlen(name));
+        int32_t index = -1;
+        ASSERT_EQ(findArchiveEntry(h, wide.c_str(), false, &index, nullptr), zipOk) << name;
+        EXPECT_EQ(index, i);
+        const std::string expected = std::to_string(i);
+        std::vector<uint8_t> out(expected.size());
+        EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), uint32_t(out.size())), zipOk) << name;
+        EXPECT_EQ(std::string(out.begin(), out.end()), expected);
+    }
+    EXPECT_EQ(closeArchiveReader(h), zipOk);
 }
