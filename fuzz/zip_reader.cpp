@@ -43,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         extractAll(h, i, 1024);
     }
     extractAll(h, found, 331070);
+    // A piecewise read ended by another call must never go on as if nothing happened.
+    if (count > 0) {
+        std::vector<uint8_t> piece(64);
+        if (extractArchiveEntryToMemory(h, 0, piece.data(), uint32_t(piece.size())) == zipMoreData) {
+            reader->getEntry(count - 1, &info);
+            if (extractArchiveEntryToMemory(h, 0, piece.data(), uint32_t(piece.size())) != zipDataError)
+                std::abort();
+        }
+    }
     extractAll(h, -1, 16);
     extractAll(h, count, 16);
     closeArchiveReader(h);

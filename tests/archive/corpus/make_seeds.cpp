@@ -44,6 +44,29 @@ std::vector<uint8_t> archive(const std::vector<std::pair<std::u16string, std::ve
     return bytes;
 }
 
+// The archive again with a Zip64 end record and locator in front of its end record, whose
+// count, size and offset are all ones as when they don't fit.
+std::vector<uint8_t> withZip64End(std::vector<uint8_t> bytes) {
+    if (bytes.size() < 22) return bytes;
+    std::vector<uint8_t> end(bytes.end() - 22, bytes.end());
+    bytes.resize(bytes.size() - 22);
+    const uint64_t at = bytes.size();
+    const uint64_t entries = getU16(end.data() + 10), size = getU32(end.data() + 12),
+                   offset = getU32(end.data() + 16);
+    auto put = [&](uint64_t v, int n) {
+        for (int i = 0; i < n; i++) bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(0x06064B50, 4), put(44, 8), put(0x031E, 2), put(45, 2), put(0, 4), put(0, 4);
+    put(entries, 8), put(entries, 8), put(size, 8), put(offset, 8);
+    put(0x07064B50, 4), put(0, 4), put(at, 8), put(1, 4);
+    putU16(end.data() + 8, 0xFFFF);
+    putU16(end.data() + 10, 0xFFFF);
+    putU32(end.data() + 12, 0xFFFFFFFF);
+    putU32(end.data() + 16, 0xFFFFFFFF);
+    bytes.insert(bytes.end(), end.begin(), end.end());
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +79,7 @@ int main(int argc, char** argv) {
     save(reader + "/ours-varied.zip", archive({{u"fsm", script(3000, 1)}}, "", false));
     save(reader + "/ours-multi.zip", archive({{u"stage\\fsm", script(500, 2)}, {u"FSM", {1, 2, 3}}}, "", true));
     save(reader + "/ours-locked.zip", archive({{u"fsm", script(800, 3)}}, "pw", false));
+    save(reader + "/ours-zip64-end.zip", withZip64End(archive({{u"fsm", script(600, 6)}, {u"b", {4, 5}}}, "", false)));
     // Compressor seeds: level byte, two read-size seed bytes, then the data.
     auto seed = [&](const std::string& name, uint8_t level, const std::vector<uint8_t>& data) {
         std::vector<uint8_t> v = {level, 0x35, 0x01};
