@@ -178,8 +178,8 @@ uint32_t ZipWriter::writeBlock(ZipWriter* writer, const uint8_t* bytes, uint32_t
 
 void ZipWriter::flushOutput(void* owner, const uint8_t* bytes, uint32_t* fill) {
     auto* writer = static_cast<ZipWriter*>(owner);
-    if (writer->error_) {
-        // Once the sink failed, the rest of the entry is only counted.
+    if (writer->error_ || writer->tooLarge_) {
+        // Once the sink failed or the entry can't be kept, the rest of it is only counted.
         *fill = 0;
         return;
     }

@@ -29,6 +29,10 @@ extern ZipResult zipLastResult;
 
 ZipHandle* createArchiveWriter(const void* target, uint32_t size, int32_t kind, const char* password);
 ZipHandle* createMemoryArchive(void* buffer, uint32_t capacity, const char* password);
+// A source that fails or gives another number of bytes than it declares gives zipWriteError;
+// an entry of 0xFFFFFFFF bytes or more, one that would take the archive to 4 GiB, or a 65,536th
+// entry gives zipTooLarge. Either way the archive is left as it was before the call, except
+// in a sink that can't seek, which then takes no more entries.
 ZipResult addArchiveEntry(ZipHandle* handle, const char16_t* name, const void* source,
                           uint32_t length, int32_t kind);
 ZipResult addArchiveEntryFromMemory(ZipHandle* handle, const char16_t* name, const void* data,
