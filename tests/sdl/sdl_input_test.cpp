@@ -23,13 +23,18 @@
 #include "game/content/loader.h"
 #include "game/game_app.h"
 #include "game/game_scene.h"
+#include "game/game_state.h"
 #include "game/player.h"
 #include "platform/image_decode.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "engine/sprites/soft_keyboard.h"
+#include "screens/high_score_scene.h"
 #include "screens/mode_select_scene.h"
+#include "screens/name_entry_scene.h"
 #include "screens/options_scene.h"
+#include "screens/records.h"
 #include "screens/title_scene.h"
 
 namespace {
@@ -258,7 +263,9 @@ TEST(SdlStylus, LandsOnThePixelUnderThePointerInEveryScreenAndWindowSize) {
       drain();  // the renderer follows the window's new size
       int ww, wh;
       SDL_GetRendererOutputSize(platform::sdl::renderer(), &ww, &wh);
-      if (size > 0) EXPECT_GT(ww, screen.width) << "the window has grown";
+      if (size > 0) {
+        EXPECT_GT(ww, screen.width) << "the window has grown";
+      }
       // Points spread over the picture (where the renderer puts it only picks
       // them; what lies under each is read back from the window).
       SDL_Rect view;
@@ -335,27 +342,59 @@ class SdlGame : public ::testing::Test {
     return currentScene == s;
   }
 
+  // The game's start-up as the program runs it, up to the title menu.
+  void startToTheTitle() {
+    ASSERT_TRUE(environmentSet);
+    platform::closeDisplay();
+    unsetenv("SKYLANCE_DISPLAY");
+    currentScene = nullptr;
+    transitionRunning = nullptr;
+    configFile = nullptr;
+    resetEngineSettings();
+    resetKeyRepeat();
+    loadProgress = 0;
+    loadingFirstCall = 0;
+    titleIntroCounter = 0;
+    titleSelectedItem = 0;
+    optionState = OptionState{};
+    topTenEasy = topTenNormal = topTenHard = HighScoreTable{};
+    std::error_code ec;
+    std::filesystem::remove(platform::dataDirectory() / "config.dat", ec);  // an earlier test's settings
+    platform::installImageDecoder();
+    ASSERT_TRUE(app.startup());
+    backBuffer = renderTarget;
+    ASSERT_TRUE(waitFor(TitleScene::instance(), 2000));
+    joinLoader();
+  }
+  void TearDown() override {
+    app.shutdown();
+    for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance(),
+                                                  OptionScene::instance(), ModeSelectScene::instance(),
+                                                  NameEntryScene::instance(), HighScoreScene::instance()})
+      s->reset();
+    GameScene::instance()->subject = nullptr;
+    currentScene = nullptr;
+    transitionRunning = nullptr;
+    delete configFile;
+    configFile = nullptr;
+    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+      delete getImageSet(id);
+      registerImageSet(id, nullptr);
+    }
+    // The back buffer lives as long as the program; this process starts it again.
+    if (backBuffer) {
+      backBuffer->freePixels();
+      delete backBuffer;
+    }
+    renderTarget = nullptr;
+  }
+
   GameApp app;
+  Surface* backBuffer = nullptr;
 };
 
 TEST_F(SdlGame, KeysTappedBetweenFramesWorkTheMenusAndALetterSetInKeySetBombs) {
-  ASSERT_TRUE(environmentSet);
-  platform::closeDisplay();
-  unsetenv("SKYLANCE_DISPLAY");
-  currentScene = nullptr;
-  transitionRunning = nullptr;
-  configFile = nullptr;
-  resetEngineSettings();
-  resetKeyRepeat();
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  optionState = OptionState{};
-  platform::installImageDecoder();
-  ASSERT_TRUE(app.startup());
-  ASSERT_TRUE(waitFor(TitleScene::instance(), 2000));
-  joinLoader();
+  startToTheTitle();
   while (titleIntroCounter < titleIntroFrames) frames(1);
   frames(1);
 
@@ -402,18 +441,32 @@ TEST_F(SdlGame, KeysTappedBetweenFramesWorkTheMenusAndALetterSetInKeySetBombs) {
   frames(2);
   EXPECT_EQ(ship->bombs, bombs - 1) << "K drops a bomb";
 
-  app.shutdown();
-  for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance(),
-                                                OptionScene::instance(), ModeSelectScene::instance()})
-    s->reset();
-  GameScene::instance()->subject = nullptr;
-  currentScene = nullptr;
-  delete configFile;
-  configFile = nullptr;
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
+}
+
+TEST_F(SdlGame, BackspaceDeletesTheLastLetterOfANameAndEscapeFinishesIt) {
+  startToTheTitle();
+  difficulty = 1;
+  stageIndex = 2;
+  scoreCounter = 900;
+  newRank = insertHighScore();
+  NameEntryScene* entry = NameEntryScene::instance();
+  enterScene(entry);
+  frames(40);  // the keyboard slides up
+  ASSERT_NE(entry->keyboard, nullptr);
+  const char* text = entry->keyboard->text;
+  tap(SDLK_2);
+  tap(SDLK_3);
+  EXPECT_STREQ(text, "23");
+  tap(SDLK_BACKSPACE);
+  EXPECT_STREQ(text, "2");
+  tap(SDLK_DELETE);
+  EXPECT_STREQ(text, "");
+  tap(SDLK_7);
+  EXPECT_STREQ(text, "7");
+  EXPECT_EQ(currentScene, entry) << "deleting does not finish the entry";
+  tap(SDLK_ESCAPE);  // key B
+  EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
+  frames(60);
 }
 
 }  // namespace
