@@ -1,5 +1,6 @@
 #include "game/background_layer.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "engine/blitter.h"
@@ -13,8 +14,11 @@ BackgroundLayer::BackgroundLayer(int16_t x_, int16_t y_, int16_t speed_, uint16_
 }
 
 BackgroundLayer::~BackgroundLayer() {
-  delete tinted;
-  delete scratch;
+  for (Surface* s : {tinted, scratch}) {
+    if (!s) continue;
+    s->freePixels();  // a Surface does not own its pixels' lifetime
+    delete s;
+  }
 }
 
 bool BackgroundLayer::update() {

@@ -18,7 +18,7 @@ enum class EventType : uint8_t {
   Activate,    // the window gained focus
   Deactivate,  // the window lost focus
   KeyDown,     // key = virtual key code (see keys below); auto-repeats included
-  StylusDown,  // x, y = device pixel where the stylus (mouse, touch) went down
+  StylusDown,  // x, y = where the stylus (mouse, touch) went down, as stylusPosition
   DoubleTap,   // a second tap close in time and place to the first
   Close,       // the user asked to close the window
   Tick,        // the frame timer fired (coalesced: never more than one pending)
@@ -67,17 +67,27 @@ void presentFrame();
 
 // ---- input -----------------------------------------------------------------
 
-// Virtual key codes the engine uses.
+// Virtual key codes of the device. Letters are 'A'-'Z' (65-90) and digits '0'-'9'
+// (0x30-0x39), as its keyboard sends them.
 namespace keys {
 constexpr uint16_t Stylus = 0x01;
 constexpr uint16_t Return = 0x0D;
 constexpr uint16_t Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28;
 constexpr uint16_t Num0 = 0x30;  // '0'..'9' are 0x30..0x39
-constexpr uint16_t AppA = 0xC1, AppB = 0xC2, AppC = 0xC3, AppD = 0xC4;
+// The four application buttons. The game's default buttons are A = Return,
+// B = App3, C = App1, D = App4; App2 is spare.
+constexpr uint16_t App1 = 0xC1, App2 = 0xC2, App3 = 0xC3, App4 = 0xC4;
+// The phone keypad's star and pound keys; either deletes a letter on the
+// on-screen keyboard.
+constexpr uint16_t Star = 0x77, Pound = 0x78;
 }  // namespace keys
 
+// Down now, or pressed and released again since the frame before this one (a tap
+// shorter than a frame reads as held for one frame).
 bool isKeyHeld(uint16_t vk);
-// Where the stylus is now, in device pixels.
+// Where the stylus is now, in the program's screen coordinates: pixels of the
+// frame buffer, except that the 480x640 screen reports them at 240x320, as the
+// device's system does for a program written for 240x320.
 void stylusPosition(int16_t& x, int16_t& y);
 
 // ---- time, files, threads ---------------------------------------------------

@@ -38,6 +38,32 @@ TEST(Keys, PollingAnotherHeldKeyTakesTheTrackingOver) {
   EXPECT_TRUE(keyPressed(VK::Down));
 }
 
+TEST(Keys, ATapBetweenTwoFramesIsSeenAsOnePressOfTheMenus) {
+  testing_support::freshMachine("tap");
+  platform::startTimer(27);
+  auto frame = [] {
+    platform::headless::addFrames(1);
+    platform::Event e;
+    while (platform::waitEvent(e)) {
+    }
+  };
+  frame();
+  platform::headless::keyDown(VK::Down);
+  platform::headless::keyUp(VK::Down);
+  frame();
+  EXPECT_TRUE(isKeyDown(VK::Down));
+  EXPECT_FALSE(keyPressed(VK::Down));  // seen held: tracked
+  frame();
+  EXPECT_FALSE(isKeyDown(VK::Down));
+  EXPECT_TRUE(keyPressed(VK::Down));  // and released: the event
+  // A key seen held by a frame lets go at once.
+  platform::headless::keyDown(VK::Up);
+  frame();
+  platform::headless::keyUp(VK::Up);
+  EXPECT_FALSE(isKeyDown(VK::Up));
+  platform::stopTimer();
+}
+
 TEST(Keys, PadAngles) {
   testing_support::freshMachine("pad");
   struct {

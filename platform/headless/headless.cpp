@@ -12,6 +12,7 @@
 
 #include "platform/frame_timer.h"
 #include "platform/headless/headless_audio.h"
+#include "platform/key_latch.h"
 #include "platform/sleep.h"
 
 namespace platform {
@@ -26,7 +27,7 @@ struct State {
   FrameTimer timer;
   int framesLeft = 0;
   std::deque<Event> events;
-  std::set<uint16_t> held;
+  KeyLatch keys;
   int16_t stylusX = 0, stylusY = 0;
   bool otherInstance = false;
   bool shell = true;
@@ -102,6 +103,7 @@ bool waitEvent(Event& out) {
     if (wait) headless::advanceClock(wait);
     if (s.timer.take(headless::now())) {
       --s.framesLeft;
+      s.keys.frame();
       out = Event{EventType::Tick};
       return true;
     }
@@ -126,7 +128,7 @@ uint16_t* beginDraw() {
 void endDraw() { ++st().ends; }
 void presentFrame() { ++st().presents; }
 
-bool isKeyHeld(uint16_t vk) { return st().held.count(vk) != 0; }
+bool isKeyHeld(uint16_t vk) { return st().keys.held(vk); }
 void stylusPosition(int16_t& x, int16_t& y) {
   x = st().stylusX;
   y = st().stylusY;
@@ -234,22 +236,23 @@ bool timerRunning() { return st().timer.running(); }
 void addFrames(int n) { st().framesLeft += n; }
 
 void pushEvent(const Event& e) { st().events.push_back(e); }
+namespace {
+// One device key, down or up: pressing it again while down does not stack.
+void pressKey(uint16_t vk) {
+  if (!st().keys.down(vk)) st().keys.press(vk);
+}
+}  // namespace
 void keyDown(uint16_t vk) {
-  st().held.insert(vk);
+  pressKey(vk);
   Event e{EventType::KeyDown};
   e.key = vk;
   pushEvent(e);
 }
-void keyUp(uint16_t vk) { st().held.erase(vk); }
-void setKeyHeld(uint16_t vk, bool held) {
-  if (held)
-    st().held.insert(vk);
-  else
-    st().held.erase(vk);
-}
+void keyUp(uint16_t vk) { st().keys.release(vk); }
+void setKeyHeld(uint16_t vk, bool held) { st().keys.set(vk, held); }
 void stylusDown(int16_t x, int16_t y) {
   stylusMove(x, y);
-  st().held.insert(keys::Stylus);
+  pressKey(keys::Stylus);
   Event e{EventType::StylusDown};
   e.x = x;
   e.y = y;
@@ -259,7 +262,7 @@ void stylusMove(int16_t x, int16_t y) {
   st().stylusX = x;
   st().stylusY = y;
 }
-void stylusUp() { st().held.erase(keys::Stylus); }
+void stylusUp() { st().keys.release(keys::Stylus); }
 void doubleTap(int16_t x, int16_t y) {
   stylusMove(x, y);
   Event e{EventType::DoubleTap};

@@ -44,6 +44,8 @@ uint32_t nextWakeTime();
 void addFrames(int n);
 
 void pushEvent(const Event& e);
+// A key pressed and released between two frames reads as held through the next
+// frame, as on the SDL backend.
 void keyDown(uint16_t vk);               // queues KeyDown and holds the key
 void keyUp(uint16_t vk);
 void setKeyHeld(uint16_t vk, bool held);  // state only, no event

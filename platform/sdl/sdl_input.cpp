@@ -1,91 +1,137 @@
-// Desktop keys and game-controller buttons as the device's virtual keys.
+// Desktop keys, game-controller buttons and the mouse as the device's keys and stylus.
+#include "platform/key_latch.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace platform {
 
+namespace sdl {
 namespace {
 
-struct KeyMap {
-  SDL_Scancode scancode;
-  SDL_Keycode keycode;
-  uint16_t vk;
+struct Input {
+  KeyLatch latch;
+  int16_t stylusX = 0, stylusY = 0;
+  // Left stick directions as pad keys: Left, Up, Right, Down while pushed.
+  bool stick[4] = {};
 };
 
-// The device buttons A-D default to 0x0D, 0xC3, 0xC1, 0xC4 (super fire, menu,
-// bomb, scouts); 0xC2 is the spare one.
-constexpr KeyMap keyMap[] = {
-    {SDL_SCANCODE_LEFT, SDLK_LEFT, keys::Left},       {SDL_SCANCODE_RIGHT, SDLK_RIGHT, keys::Right},
-    {SDL_SCANCODE_UP, SDLK_UP, keys::Up},             {SDL_SCANCODE_DOWN, SDLK_DOWN, keys::Down},
-    {SDL_SCANCODE_RETURN, SDLK_RETURN, keys::Return}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, keys::Return},
-    {SDL_SCANCODE_SPACE, SDLK_SPACE, keys::Return},   {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, keys::AppB},
-    {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, keys::AppB}, {SDL_SCANCODE_X, SDLK_x, keys::AppA},
-    {SDL_SCANCODE_Z, SDLK_z, keys::AppC},             {SDL_SCANCODE_C, SDLK_c, keys::AppD},
-    {SDL_SCANCODE_V, SDLK_v, keys::AppB},
-    {SDL_SCANCODE_0, SDLK_0, '0'}, {SDL_SCANCODE_1, SDLK_1, '1'}, {SDL_SCANCODE_2, SDLK_2, '2'},
-    {SDL_SCANCODE_3, SDLK_3, '3'}, {SDL_SCANCODE_4, SDLK_4, '4'}, {SDL_SCANCODE_5, SDLK_5, '5'},
-    {SDL_SCANCODE_6, SDLK_6, '6'}, {SDL_SCANCODE_7, SDLK_7, '7'}, {SDL_SCANCODE_8, SDLK_8, '8'},
-    {SDL_SCANCODE_9, SDLK_9, '9'},
-    {SDL_SCANCODE_KP_0, SDLK_KP_0, '0'}, {SDL_SCANCODE_KP_1, SDLK_KP_1, '1'}, {SDL_SCANCODE_KP_2, SDLK_KP_2, '2'},
-    {SDL_SCANCODE_KP_3, SDLK_KP_3, '3'}, {SDL_SCANCODE_KP_4, SDLK_KP_4, '4'}, {SDL_SCANCODE_KP_5, SDLK_KP_5, '5'},
-    {SDL_SCANCODE_KP_6, SDLK_KP_6, '6'}, {SDL_SCANCODE_KP_7, SDLK_KP_7, '7'}, {SDL_SCANCODE_KP_8, SDLK_KP_8, '8'},
-    {SDL_SCANCODE_KP_9, SDLK_KP_9, '9'},
-};
+Input& in() {
+  static Input s;
+  return s;
+}
 
-struct ButtonMap {
-  SDL_GameControllerButton button;
-  uint16_t vk;
-};
+// The stick counts as a pad key past half way and lets go below a quarter, so a
+// thumb resting near the threshold does not chatter.
+constexpr int kStickPress = 16384, kStickRelease = 8192;
 
-constexpr ButtonMap buttonMap[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, keys::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, keys::Right},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, keys::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, keys::Down},
-    {SDL_CONTROLLER_BUTTON_A, keys::Return},       {SDL_CONTROLLER_BUTTON_B, keys::AppC},
-    {SDL_CONTROLLER_BUTTON_X, keys::AppD},         {SDL_CONTROLLER_BUTTON_Y, keys::AppA},
-    {SDL_CONTROLLER_BUTTON_START, keys::AppB},     {SDL_CONTROLLER_BUTTON_BACK, keys::AppB},
-};
+void stickAxis(int value, int negative, int positive) {
+  const uint16_t vks[4] = {keys::Left, keys::Up, keys::Right, keys::Down};
+  Input& s = in();
+  auto set = [&](int i, bool on) {
+    if (s.stick[i] == on) return;
+    s.stick[i] = on;
+    if (on)
+      s.latch.press(vks[i]);
+    else
+      s.latch.release(vks[i]);
+  };
+  if (value <= -kStickPress) set(negative, true);
+  if (value > -kStickRelease) set(negative, false);
+  if (value >= kStickPress) set(positive, true);
+  if (value < kStickRelease) set(positive, false);
+}
 
 }  // namespace
 
-uint16_t sdlKeyToVk(SDL_Keycode key) {
-  for (const KeyMap& m : keyMap)
-    if (m.keycode == key) return m.vk;
+uint16_t keyToVk(SDL_Keycode key) {
+  for (const KeyBinding& b : keyBindings)
+    if (b.key == key) return b.vk;
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
   return 0;
 }
 
-uint16_t sdlButtonToVk(int button) {
-  for (const ButtonMap& m : buttonMap)
-    if (m.button == button) return m.vk;
+uint16_t buttonToVk(int button) {
+  for (const ButtonBinding& b : buttonBindings)
+    if (b.button == button) return b.vk;
   return 0;
 }
 
-bool isKeyHeld(uint16_t vk) {
-  if (vk == keys::Stylus) return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-  const Uint8* state = SDL_GetKeyboardState(nullptr);
-  for (const KeyMap& m : keyMap)
-    if (m.vk == vk && state[m.scancode]) return true;
-  if (SDL_GameController* pad = sdl::gameController())
-    for (const ButtonMap& m : buttonMap)
-      if (m.vk == vk && SDL_GameControllerGetButton(pad, m.button)) return true;
-  return false;
+void programPoint(int x, int y, int16_t& outX, int16_t& outY) {
+  // Events arrive in frame-buffer pixels (the renderer's logical size); the
+  // letterbox around the picture counts as its nearest edge.
+  int w, h;
+  frameBufferSize(w, h);
+  x = x < 0 ? 0 : x >= w ? w - 1 : x;
+  y = y < 0 ? 0 : y >= h ? h - 1 : y;
+  if (w == 480 && h == 640) {
+    x /= 2;
+    y /= 2;
+  }
+  outX = static_cast<int16_t>(x);
+  outY = static_cast<int16_t>(y);
 }
+
+void noteInput(const SDL_Event& e) {
+  Input& s = in();
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) s.latch.press(keyToVk(e.key.keysym.sym));
+      break;
+    case SDL_KEYUP:
+      s.latch.release(keyToVk(e.key.keysym.sym));
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      s.latch.press(buttonToVk(e.cbutton.button));
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      s.latch.release(buttonToVk(e.cbutton.button));
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickAxis(e.caxis.value, 0, 2);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickAxis(e.caxis.value, 1, 3);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      // Its buttons send no more releases.
+      resetInput();
+      break;
+    case SDL_MOUSEMOTION:
+      programPoint(e.motion.x, e.motion.y, s.stylusX, s.stylusY);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      programPoint(e.button.x, e.button.y, s.stylusX, s.stylusY);
+      s.latch.press(keys::Stylus);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      programPoint(e.button.x, e.button.y, s.stylusX, s.stylusY);
+      s.latch.release(keys::Stylus);
+      break;
+    case SDL_WINDOWEVENT:
+      // Keys let go while another window has the focus send their releases there.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.latch.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+void inputFrame() { in().latch.frame(); }
+
+void resetInput() {
+  Input& s = in();
+  s.latch.clear();
+  for (bool& d : s.stick) d = false;
+}
+
+}  // namespace sdl
+
+bool isKeyHeld(uint16_t vk) { return sdl::in().latch.held(vk); }
 
 void stylusPosition(int16_t& x, int16_t& y) {
-  // Mouse events arrive in the frame buffer's logical coordinates; the last one
-  // seen is where the stylus is.
-  static int lastX = 0, lastY = 0;
-  int wx, wy;
-  SDL_GetMouseState(&wx, &wy);
-  SDL_Window* w = SDL_GetMouseFocus();
-  SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
-  if (r) {
-    float lx, ly;
-    SDL_RenderWindowToLogical(r, wx, wy, &lx, &ly);
-    lastX = static_cast<int>(lx);
-    lastY = static_cast<int>(ly);
-  }
-  x = static_cast<int16_t>(lastX);
-  y = static_cast<int16_t>(lastY);
+  x = sdl::in().stylusX;
+  y = sdl::in().stylusY;
 }
 
 }  // namespace platform

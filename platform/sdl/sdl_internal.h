@@ -3,11 +3,28 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace platform::sdl {
 
 // SDL is initialised (video, audio, events, game controller) before any other
 // backend call; the first connected game controller, or null.
 SDL_GameController* gameController();
+
+// The window and its renderer once createWindow has made them, else null.
+SDL_Window* window();
+SDL_Renderer* renderer();
+
+// The device's frame buffer: 240x320, or 480x640 and 240x240 as SKYLANCE_DISPLAY asks.
+void frameBufferSize(int& width, int& height);
+
+// Input: every SDL event passes here before it becomes a shell event; a frame
+// tick moves the key latch on.
+void noteInput(const SDL_Event& e);
+void inputFrame();
+void resetInput();
+// A point in frame-buffer pixels as the program's screen coordinates.
+void programPoint(int x, int y, int16_t& outX, int16_t& outY);
 
 }  // namespace platform::sdl
 
@@ -15,4 +32,4 @@ namespace platform {
 // Sets the window icon from resource ("ICON", 101).
 void setWindowIcon(SDL_Window* window);
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -11,10 +11,9 @@
 #include "platform/frame_timer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace platform {
-uint16_t sdlKeyToVk(SDL_Keycode key);
-uint16_t sdlButtonToVk(int button);
 
 namespace {
 
@@ -46,7 +45,17 @@ void ensureInit() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0)
     SDL_Log("SDL_Init: %s", SDL_GetError());
   s.initialised = true;
-  // The device's screen size; other sizes exercise the doubled and shrunk modes.
+  for (int i = 0; i < SDL_NumJoysticks() && !s.pad; ++i)
+    if (SDL_IsGameController(i)) s.pad = SDL_GameControllerOpen(i);
+}
+
+// The device's screen size, read when the display is opened; other sizes
+// exercise the doubled and shrunk modes.
+void ensureFrameBuffer() {
+  Video& s = v();
+  if (!s.fb.empty()) return;
+  s.fbWidth = 240;
+  s.fbHeight = 320;
   if (const char* d = std::getenv("SKYLANCE_DISPLAY")) {
     if (!std::strcmp(d, "480x640")) {
       s.fbWidth = 480;
@@ -57,8 +66,6 @@ void ensureInit() {
     }
   }
   s.fb.assign(static_cast<size_t>(s.fbWidth) * s.fbHeight, 0);
-  for (int i = 0; i < SDL_NumJoysticks() && !s.pad; ++i)
-    if (SDL_IsGameController(i)) s.pad = SDL_GameControllerOpen(i);
 }
 
 void toggleFullscreen() {
@@ -70,6 +77,7 @@ void toggleFullscreen() {
 
 // Turns one SDL event into a shell event; false when it means nothing to the shell.
 bool translate(const SDL_Event& e, Event& out) {
+  sdl::noteInput(e);
   switch (e.type) {
     case SDL_QUIT:
       out = Event{EventType::Close};
@@ -90,14 +98,14 @@ bool translate(const SDL_Event& e, Event& out) {
         if (!e.key.repeat) toggleFullscreen();
         return false;
       }
-      uint16_t vk = sdlKeyToVk(k);
+      uint16_t vk = sdl::keyToVk(k);
       if (!vk) return false;
       out = Event{EventType::KeyDown};
       out.key = vk;
       return true;
     }
     case SDL_CONTROLLERBUTTONDOWN: {
-      uint16_t vk = sdlButtonToVk(e.cbutton.button);
+      uint16_t vk = sdl::buttonToVk(e.cbutton.button);
       if (!vk) return false;
       out = Event{EventType::KeyDown};
       out.key = vk;
@@ -116,8 +124,7 @@ bool translate(const SDL_Event& e, Event& out) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       out = Event{e.button.clicks >= 2 ? EventType::DoubleTap : EventType::StylusDown};
-      out.x = static_cast<int16_t>(e.button.x);
-      out.y = static_cast<int16_t>(e.button.y);
+      sdl::programPoint(e.button.x, e.button.y, out.x, out.y);
       return true;
     default:
       return false;
@@ -128,10 +135,17 @@ bool translate(const SDL_Event& e, Event& out) {
 
 namespace sdl {
 SDL_GameController* gameController() { return v().pad; }
+SDL_Window* window() { return v().window; }
+SDL_Renderer* renderer() { return v().renderer; }
+void frameBufferSize(int& width, int& height) {
+  width = v().fbWidth;
+  height = v().fbHeight;
+}
 }  // namespace sdl
 
 bool acquireInstance(std::string_view name) {
   ensureInit();
+  if (v().lockFd >= 0) return true;  // this process holds it from an earlier start-up
   std::filesystem::path dir = dataDirectory();
   std::string file = "instance-" + std::string(name) + ".lock";
   int fd = ::open((dir / file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -146,6 +160,7 @@ bool acquireInstance(std::string_view name) {
 
 void createWindow(std::string_view title) {
   ensureInit();
+  ensureFrameBuffer();
   Video& s = v();
   // The largest whole-number scale that fits the desktop.
   int scale = 1;
@@ -191,6 +206,7 @@ bool waitEvent(Event& out) {
       if (translate(e, out)) return true;
     uint32_t now = SDL_GetTicks();
     if (s.timer.take(now)) {
+      sdl::inputFrame();
       out = Event{EventType::Tick};
       return true;
     }
@@ -204,10 +220,24 @@ void setShellVisible(bool) {}
 
 RawFrameBuffer rawFrameBuffer() {
   ensureInit();
+  ensureFrameBuffer();
   return {v().fb.data(), v().fbWidth, v().fbHeight};
 }
 void openDisplay() {}
-void closeDisplay() {}
+// The window goes with the display; a later start-up opens both afresh.
+void closeDisplay() {
+  Video& s = v();
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.texture = nullptr;
+  s.renderer = nullptr;
+  s.window = nullptr;
+  s.fb.clear();
+  s.timer.stop();
+  s.quitPosted = false;
+  sdl::resetInput();
+}
 void suspendDisplay() {}
 void resumeDisplay() {}
 uint16_t* beginDraw() { return v().fb.data(); }

@@ -14,10 +14,12 @@ def wrapped(d, W, H, fn):
             fn(dx, dy)
 
 
+# Pictures that scroll as repeating backgrounds take periodic_noise_rect: rsvg's
+# stitched feTurbulence does not line up at the picture's edges.
 def terrain(d, W, H, base, dark_tint, light_tint, seed, freq=0.02, strength=(0.55, 0.35)):
     d.rect(0, 0, W, H, base)
-    noise_rect(d, 0, 0, W, H, freq, 4, seed, dark_tint, strength[0])
-    noise_rect(d, 0, 0, W, H, freq * 2.5, 3, seed + 1, light_tint, strength[1])
+    periodic_noise_rect(d, 0, 0, W, H, freq, 4, seed, dark_tint, strength[0])
+    periodic_noise_rect(d, 0, 0, W, H, freq * 2.5, 3, seed + 1, light_tint, strength[1])
 
 
 # ---------------------------------------------------------------- stage 1: airbase and fields
@@ -159,13 +161,15 @@ def _tiles3(d, i, w, h):
         d.rect(0, 0, w, h, city)
     else:
         d.rect(0, 0, w, h, d.lin([(0, city), (1, sand)], 0, 0, 0, 1))
-    # The same stitched noise in all three tiles, so any two of them meet without a seam.
-    noise_rect(d, 0, 0, w, h, 1 / 30, 4, 1650, (110, 80, 50), 0.55)
-    noise_rect(d, 0, 0, w, h, 1 / 15, 3, 1651, (230, 210, 160), 0.3)
+    # The same periodic noise in all three tiles, so any two of them meet without a seam.
+    periodic_noise_rect(d, 0, 0, w, h, 1 / 30, 4, 1650, (110, 80, 50), 0.55)
+    periodic_noise_rect(d, 0, 0, w, h, 1 / 15, 3, 1651, (230, 210, 160), 0.3)
     if i == 0:
         for k in range(4):
             y = 10 + k * 22
-            d.path("M0 %d Q22 %d 45 %d T90 %d" % (y, y - 5, y, y), "none", stroke=(150, 120, 76), sw=2)
+            # One period beyond each edge, so the dunes run on into the next tile.
+            d.path("M-90 %d Q-68 %d -45 %d T0 %d T45 %d T90 %d T135 %d T180 %d" % ((y, y - 5) + (y,) * 6),
+                   "none", stroke=(150, 120, 76), sw=2)
     elif i == 2:
         d.rect(0, 40, w, 10, (96, 92, 86))
         d.rect(40, 0, 10, h, (96, 92, 86))
@@ -179,8 +183,8 @@ def _tiles3(d, i, w, h):
 @pic(177, 256, 640, mode="opaque", outline=False)
 def _sea(d, i, W, H):
     d.rect(0, 0, W, H, (20, 48, 86))
-    noise_rect(d, 0, 0, W, H, 1 / 64, 4, 1770, (40, 90, 140), 0.6)
-    noise_rect(d, 0, 0, W, H, 1 / 16, 3, 1771, (120, 170, 210), 0.3, kind="turbulence")
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 64, 4, 1770, (40, 90, 140), 0.6)
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 16, 3, 1771, (120, 170, 210), 0.3, kind="turbulence")
     rnd = random.Random(177)
     def draw(dx, dy):
         for k in range(26):
@@ -201,8 +205,8 @@ def _sea(d, i, W, H):
 @pic(198, 240, 320, mode="opaque", outline=False)
 def _space(d, i, W, H):
     d.rect(0, 0, W, H, (12, 10, 28))
-    noise_rect(d, 0, 0, W, H, 1 / 80, 4, 1980, (80, 40, 120), 0.6)
-    noise_rect(d, 0, 0, W, H, 1 / 40, 3, 1981, (30, 90, 120), 0.35)
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 80, 4, 1980, (80, 40, 120), 0.6)
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 40, 3, 1981, (30, 90, 120), 0.35)
     rnd = random.Random(198)
     stars = [(rnd.uniform(0, W), rnd.uniform(0, H), rnd.random()) for _ in range(110)]
     def draw(dx, dy):
@@ -223,7 +227,7 @@ def _space(d, i, W, H):
 def _fortress(d, i, W, H):
     iron = (54, 46, 52)
     d.rect(0, 0, W, H, iron)
-    noise_rect(d, 0, 0, W, H, 1 / 65, 3, 2100, (90, 60, 64), 0.5)
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 65, 3, 2100, (90, 60, 64), 0.5)
     def draw(dx, dy):
         for r in range(0, H, 40):
             for c in range(0, W, 65):
@@ -245,8 +249,8 @@ def _fortress(d, i, W, H):
 def _clouds(d, i, W, H):
     # Drawn half-blended over the scene, so it is a full picture of soft light and shade.
     d.rect(0, 0, W, H, (70, 80, 100))
-    noise_rect(d, 0, 0, W, H, 1 / 60, 5, 1450, (230, 236, 245), 0.9)
-    noise_rect(d, 0, 0, W, H, 1 / 120, 3, 1451, (30, 36, 56), 0.5)
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 60, 5, 1450, (230, 236, 245), 0.9)
+    periodic_noise_rect(d, 0, 0, W, H, 1 / 120, 3, 1451, (30, 36, 56), 0.5)
 
 
 @pic(146, 240, 320, mode="opaque", outline=False)

@@ -40,6 +40,79 @@ def noise_rect(d, x, y, w, h, freq, octaves, seed, tint, strength=0.5, kind="fra
     d.raw('<rect x="%d" y="%d" width="%d" height="%d" filter="%s"/>' % (x, y, w, h, f))
 
 
+def periodic_noise(w, h, freq, octaves, seed, kind="fractalNoise"):
+    """Fractal gradient noise that repeats exactly every w pixels across and h down:
+    each octave's lattice has a whole number of cells per tile, and its gradients
+    wrap with it. Values in 0..1 like feTurbulence's (fractalNoise centred on 0.5,
+    turbulence the sum of magnitudes)."""
+    rnd = random.Random(seed)
+    total = [0.0] * (w * h)
+    amp = 1.0
+    cx = max(1, round(w * freq))
+    cy = max(1, round(h * freq))
+    for _ in range(octaves):
+        grads = []
+        for _ in range(cx * cy):
+            a = rnd.uniform(0, 2 * math.pi)
+            grads.append((math.cos(a), math.sin(a)))
+        xs = []
+        for x in range(w):
+            f = (x + 0.5) * cx / w
+            i = int(f)
+            t = f - i
+            xs.append((i % cx, (i + 1) % cx, t, t * t * t * (t * (t * 6 - 15) + 10)))
+        for y in range(h):
+            f = (y + 0.5) * cy / h
+            j = int(f)
+            ty = f - j
+            sy = ty * ty * ty * (ty * (ty * 6 - 15) + 10)
+            r0 = (j % cy) * cx
+            r1 = ((j + 1) % cy) * cx
+            row = y * w
+            for x, (i0, i1, tx, sx) in enumerate(xs):
+                g = grads[r0 + i0]
+                n00 = g[0] * tx + g[1] * ty
+                g = grads[r0 + i1]
+                n10 = g[0] * (tx - 1) + g[1] * ty
+                g = grads[r1 + i0]
+                n01 = g[0] * tx + g[1] * (ty - 1)
+                g = grads[r1 + i1]
+                n11 = g[0] * (tx - 1) + g[1] * (ty - 1)
+                a0 = n00 + (n10 - n00) * sx
+                a1 = n01 + (n11 - n01) * sx
+                v = a0 + (a1 - a0) * sy
+                total[row + x] += (abs(v) if kind == "turbulence" else v) * amp
+        amp *= 0.5
+        cx *= 2
+        cy *= 2
+    if kind == "turbulence":
+        return [min(1.0, v) for v in total]
+    return [min(1.0, max(0.0, (v + 1) / 2)) for v in total]
+
+
+def periodic_noise_rect(d, x, y, w, h, freq, octaves, seed, tint, strength=0.5, kind="fractalNoise"):
+    """A tint laid over (x, y, w, h) with the opacity of periodic_noise, so that a
+    picture scrolled as a repeating background shows no seam where it wraps."""
+    import base64
+    import struct
+    import zlib
+    noise = periodic_noise(w, h, freq, octaves, seed, kind)
+    r, g, b = (max(0, min(255, int(round(c)))) for c in tint)
+    raw = bytearray()
+    for row in range(h):
+        raw.append(0)
+        for v in noise[row * w:(row + 1) * w]:
+            raw += bytes((r, g, b, int(round(255 * strength * v))))
+    def chunk(t, data):
+        c = struct.pack(">I", len(data)) + t + data
+        return c + struct.pack(">I", zlib.crc32(t + data) & 0xFFFFFFFF)
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b""))
+    d.raw('<image x="%d" y="%d" width="%d" height="%d" preserveAspectRatio="none" '
+          'style="image-rendering:pixelated" href="data:image/png;base64,%s"/>'
+          % (x, y, w, h, base64.b64encode(png).decode("ascii")))
+
+
 def ellipse_pts(cx, cy, rx, ry, n=16):
     return [(cx + rx * math.cos(2 * math.pi * k / n), cy + ry * math.sin(2 * math.pi * k / n))
             for k in range(n)]
