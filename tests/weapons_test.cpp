@@ -350,7 +350,8 @@ TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   EXPECT_EQ(enemy->hitPoints, mid - 2) << "2 a frame, not the wave's hit points";
   EXPECT_EQ(tough->hitPoints, 994);
   int after = 3;
-  while (inEffects(bomb) && after < 60) {
+  // Counted by kind: once gone, the bomb's address may belong to a new gem.
+  while (countIn<MegaBomb>(effects()) == 1 && after < 60) {
     step();
     ++after;
   }
@@ -360,7 +361,7 @@ TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   effects()->addChildFront(blast);
   const uint16_t hp = enemy->hitPoints;
   int n = 0;
-  while (inEffects(blast) && n < 60) {
+  while (countIn<BombBlast>(effects()) == 1 && n < 60) {
     step();
     ++n;
   }
