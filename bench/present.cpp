@@ -9,7 +9,7 @@
 
 namespace {
 
-void presentMode(benchmark::State& state, int w, int h) {
+void presentMode(benchmark::State& state, int w, int h, bool upload = true) {
   platform::headless::reset();
   platform::headless::setFrameBufferSize(w, h);
   Surface* back = Surface::createDisplay();
@@ -18,8 +18,9 @@ void presentMode(benchmark::State& state, int w, int h) {
   std::vector<uint16_t> texture(platform::headless::frameBuffer().size());
   for (auto _ : state) {
     presentDisplay(back);
-    std::memcpy(texture.data(), platform::headless::frameBuffer().data(), texture.size() * 2);
+    if (upload) std::memcpy(texture.data(), platform::headless::frameBuffer().data(), texture.size() * 2);
     benchmark::DoNotOptimize(texture.data());
+    benchmark::DoNotOptimize(platform::headless::frameBuffer().data());
   }
   state.SetItemsProcessed(state.iterations() * 240 * 320);
 }
@@ -27,6 +28,9 @@ void presentMode(benchmark::State& state, int w, int h) {
 void BM_Present240x320(benchmark::State& s) { presentMode(s, 240, 320); }
 void BM_Present480x640(benchmark::State& s) { presentMode(s, 480, 640); }
 void BM_Present240x240(benchmark::State& s) { presentMode(s, 240, 240); }
+// The presentation alone, without the upload that follows it.
+void BM_Present480x640NoUpload(benchmark::State& s) { presentMode(s, 480, 640, false); }
+void BM_Present240x240NoUpload(benchmark::State& s) { presentMode(s, 240, 240, false); }
 void BM_MemcpyBackBuffer(benchmark::State& state) {
   std::vector<uint16_t> a(240 * 320, 1), b(240 * 320);
   for (auto _ : state) {
@@ -41,4 +45,6 @@ void BM_MemcpyBackBuffer(benchmark::State& state) {
 BENCHMARK(BM_Present240x320);
 BENCHMARK(BM_Present480x640);
 BENCHMARK(BM_Present240x240);
+BENCHMARK(BM_Present480x640NoUpload);
+BENCHMARK(BM_Present240x240NoUpload);
 BENCHMARK(BM_MemcpyBackBuffer);

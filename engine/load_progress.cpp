@@ -1,6 +1,7 @@
 #include "engine/load_progress.h"
 
 std::atomic<int> loadProgress{0};
+std::atomic<platform::ThreadId> loaderThreadId{0};
 
 void reportLoadProgress(int n) {
   int cur = loadProgress.load(std::memory_order_relaxed);

@@ -50,8 +50,10 @@ bool LoadingScene::handleInput() {
   }
   if (!loadingFirstCall) {
     loadingFirstCall = 1;
-    // The loader started below normal priority so the logo ran smoothly; the
-    // desktop scheduler needs no raise while the screen waits.
+    // The loader started below normal priority so that the logo ran smoothly;
+    // now that the screen only waits for it, it may have its full share.
+    if (const platform::ThreadId loader = loaderThreadId.load(std::memory_order_acquire))
+      platform::setThreadPriority(loader, platform::ThreadPriority::Normal);
     // From here on only the gauge strip is presented.
     if (renderTarget) renderTarget->clip.top = gaugeTop;
   }

@@ -261,8 +261,10 @@ Step opRemoveBelow(Sprite& s) {
   return Continue;
 }
 Step opWaitTime(Sprite& s) {
-  uint16_t now = currentScene ? currentScene->time : 0;
-  if (now >= static_cast<uint16_t>(operand(s, 1))) s.pc += 2;
+  // The time is unsigned, the operand signed like every operand: a negative
+  // time has always passed.
+  const int now = currentScene ? currentScene->time : 0;
+  if (now >= operand(s, 1)) s.pc += 2;
   return End;
 }
 Step opSpinMode(Sprite& s) {

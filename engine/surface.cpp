@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/color.h"
 #include "platform/platform.h"
@@ -123,55 +124,87 @@ Surface* Surface::createDisplay() {
 
 namespace {
 
-inline uint32_t avg(uint32_t p, uint32_t q) { return ((p & 0xF7DE) + (q & 0xF7DE)) >> 1; }
-inline uint32_t avgExact(uint32_t p, uint32_t q) { return (p & q & 0x0821) + avg(p, q); }
+// Both averages work on whole 16-bit pixels: each channel is halved before the
+// sum, so nothing carries into the next channel or out of the pixel, and the
+// compiler can keep eight pixels to a vector. avg drops each channel's lowest
+// bit before adding; avgExact is the exact mean of each channel, rounded down.
+inline uint16_t avg(uint16_t p, uint16_t q) {
+  return static_cast<uint16_t>(((p >> 1) & 0x7BEF) + ((q >> 1) & 0x7BEF));
+}
+inline uint16_t avgExact(uint16_t p, uint16_t q) { return static_cast<uint16_t>((p & q & 0x0821) + avg(p, q)); }
 
-void presentDoubled(const uint16_t* src, uint16_t* dst) {
-  constexpr int W = 240, H = 320, DW = 480;
-  for (int y = 0; y < H; ++y) {
-    const uint16_t* row = src + y * W;
-    const uint16_t* below = y + 1 < H ? row + W : nullptr;
-    uint16_t* o0 = dst + (2 * y) * DW;
+constexpr int srcW = 240, srcH = 320;
+
+// The two scaled presentations are bound by their stores; where the machine
+// has 32-byte vectors the same loops are also built for them, and the loader
+// picks the build the processor runs.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_STORES
+#endif
+
+// Each source pixel a becomes a 2 x 2 block: a, its average with the right
+// neighbour, with the pixel below, and the average of the two horizontal
+// averages. The last column and the last row lean on what they have.
+WIDE_STORES void presentDoubled(const uint16_t* src, uint16_t* dst) {
+  constexpr int DW = 2 * srcW;
+  // Horizontal averages of a row and of the row below; the row below's become
+  // the next row's own.
+  uint16_t rows[2][srcW];
+  uint16_t* h = rows[0];
+  uint16_t* hBelow = rows[1];
+  for (int x = 0; x + 1 < srcW; ++x) h[x] = avg(src[x], src[x + 1]);
+  for (int y = 0; y < srcH; ++y) {
+    const uint16_t* a = src + y * srcW;
+    uint16_t* o0 = dst + 2 * y * DW;
     uint16_t* o1 = o0 + DW;
-    for (int x = 0; x < W; ++x) {
-      uint32_t a = row[x];
-      if (below) {
-        uint32_t c = below[x];
-        uint32_t ac = avg(a, c);
-        if (x + 1 < W) {
-          uint32_t b = row[x + 1], d = below[x + 1];
-          uint32_t ab = avg(a, b);
-          o0[2 * x] = static_cast<uint16_t>(a);
-          o0[2 * x + 1] = static_cast<uint16_t>(ab);
-          o1[2 * x] = static_cast<uint16_t>(ac);
-          o1[2 * x + 1] = static_cast<uint16_t>(avg(ab, avg(c, d)));
-        } else {
-          o0[2 * x] = static_cast<uint16_t>(a);
-          o0[2 * x + 1] = static_cast<uint16_t>(avg(a, ac));
-          o1[2 * x] = o1[2 * x + 1] = static_cast<uint16_t>(ac);
-        }
-      } else if (x + 1 < W) {
-        uint16_t ab = static_cast<uint16_t>(avg(a, row[x + 1]));
-        o0[2 * x] = o1[2 * x] = static_cast<uint16_t>(a);
-        o0[2 * x + 1] = o1[2 * x + 1] = ab;
-      } else {
-        o0[2 * x] = o0[2 * x + 1] = o1[2 * x] = o1[2 * x + 1] = static_cast<uint16_t>(a);
+    if (y + 1 == srcH) {
+      for (int x = 0; x + 1 < srcW; ++x) {
+        o0[2 * x] = a[x];
+        o0[2 * x + 1] = h[x];
       }
+      o0[DW - 2] = o0[DW - 1] = a[srcW - 1];
+      std::memcpy(o1, o0, DW * sizeof(uint16_t));
+      break;
     }
+    const uint16_t* c = a + srcW;
+    for (int x = 0; x + 1 < srcW; ++x) hBelow[x] = avg(c[x], c[x + 1]);
+    for (int x = 0; x + 1 < srcW; ++x) {
+      o0[2 * x] = a[x];
+      o0[2 * x + 1] = h[x];
+      o1[2 * x] = avg(a[x], c[x]);
+      o1[2 * x + 1] = avg(h[x], hBelow[x]);
+    }
+    const uint16_t a1 = a[srcW - 1], ac = avg(a1, c[srcW - 1]);
+    o0[DW - 2] = a1;
+    o0[DW - 1] = avg(a1, ac);
+    o1[DW - 2] = o1[DW - 1] = ac;
+    std::swap(h, hBelow);
   }
 }
 
-void presentShrunk(const uint16_t* src, uint16_t* dst) {
-  constexpr int W = 240, DW = 240;
-  for (int by = 0; by < 80; ++by) {
-    for (int bx = 0; bx < 60; ++bx) {
-      for (int j = 0; j < 3; ++j) {
-        const uint16_t* r0 = src + (4 * by + j) * W + 4 * bx;
-        const uint16_t* r1 = r0 + W;
-        uint16_t* out = dst + (3 * by + j) * DW + 30 + 3 * bx;
-        for (int i = 0; i < 3; ++i)
-          out[i] = static_cast<uint16_t>(avgExact(avgExact(r0[i], r0[i + 1]), avgExact(r1[i], r1[i + 1])));
-      }
+// Each 4 x 4 block of the source gives a 3 x 3 block in columns 30-209: output
+// pixel (i, j) of a block is the exact average of the source pixels (i, j) to
+// (i + 1, j + 1) of its block. A block row's four horizontal averages serve
+// its three output rows, each made from a pair of them.
+WIDE_STORES void presentShrunk(const uint16_t* src, uint16_t* dst) {
+  constexpr int DW = 240, left = 30, blocks = srcW / 4;
+  uint16_t h[4][srcW];
+  uint16_t v[srcW];
+  for (int by = 0; by < srcH / 4; ++by) {
+    for (int r = 0; r < 4; ++r) {
+      const uint16_t* row = src + (4 * by + r) * srcW;
+      for (int x = 0; x + 1 < srcW; ++x) h[r][x] = avgExact(row[x], row[x + 1]);
+    }
+    for (int j = 0; j < 3; ++j) {
+      for (int x = 0; x + 1 < srcW; ++x) v[x] = avgExact(h[j][x], h[j + 1][x]);
+      uint16_t* out = dst + (3 * by + j) * DW + left;
+      // Three of every four: a group's 8-byte copy leaves a spare pixel where
+      // the next group starts; the last group copies only its three, so the
+      // border beyond stays as it was.
+      for (int bx = 0; bx + 1 < blocks; ++bx) std::memcpy(out + 3 * bx, v + 4 * bx, 4 * sizeof(uint16_t));
+      std::memcpy(out + 3 * (blocks - 1), v + 4 * (blocks - 1), 3 * sizeof(uint16_t));
     }
   }
 }

@@ -16,16 +16,16 @@ namespace {
 
 constexpr uint16_t bombImageSet = 51;
 
-// The shock wave on one object that pairs with it: bullets become gems, the
-// rest takes `hurt` damage for this frame.
+// The shock wave on one object that pairs with it: bullets under
+// `bulletLimit` hit points become gems, the rest (a bullet that strong too)
+// takes `hurt` damage for this frame.
 void shockWave(const Sprite& wave, uint16_t radius, Sprite* other, uint16_t hurt, uint32_t bulletLimit) {
   if (!other) return;
   int b = radius + 20;
   if (b > 80) b = 80;
   const int dx = other->x - wave.x, dy = other->y - wave.y;
   if (dx <= -b || dx >= b || dy <= -b || dy >= b || dx * dx + dy * dy >= b * b) return;
-  if (other->collisionLayer == CollisionLayer::EnemyShot) {
-    if (other->hitPoints >= bulletLimit) return;
+  if (other->collisionLayer == CollisionLayer::EnemyShot && other->hitPoints < bulletLimit) {
     other->state = SpriteState::Remove;
     addToList(DisplayList::Effects, new (std::nothrow) ScoreGem(other->x, other->y, 0, 0, 0, 15));
   } else {
@@ -45,7 +45,7 @@ void drawWave(const Sprite& s, uint16_t radius, uint16_t oddColour, uint16_t eve
     alphas[i] = static_cast<uint8_t>(a < 0 ? 0 : a);
     colours[i] = c;
   }
-  drawRing(*renderTarget, s.x, s.y, 0, 78, alphas, colours, 8);
+  drawRing(*renderTarget, s.x, s.y, 0, 79, alphas, colours, 8);  // radii 0-78: the outer bound is exclusive
 }
 
 }  // namespace

@@ -106,4 +106,11 @@ std::filesystem::path dataDirectory();
 enum class ThreadPriority { BelowNormal, Normal, TimeCritical };
 void setCurrentThreadPriority(ThreadPriority p);
 
+// Names a thread to setThreadPriority; taken on that thread. Never 0.
+using ThreadId = uint64_t;
+ThreadId currentThreadId();
+// Sets the priority of any thread of this process. Best effort: a desktop may
+// refuse to raise a thread that lowered itself.
+void setThreadPriority(ThreadId thread, ThreadPriority p);
+
 }  // namespace platform

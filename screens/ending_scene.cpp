@@ -14,7 +14,7 @@
 #include "screens/records.h"
 #include "screens/screen_links.h"
 
-// The epilogue as the game tells it; the staff roll credits the team.
+// The epilogue as the game tells it, then the staff roll.
 const char* const endingLines[endingLineCount] = {
     "        *Game Over*",
     "",
@@ -32,17 +32,17 @@ const char* const endingLines[endingLineCount] = {
     "",
     "",
     "          *STAFF*",
-    "       music: the team",
-    "    graphics: the team",
-    "      engine: the team",
-    " programming: the team",
-    "     present: Skylance team",
+    "       music: talvery",
+    "    graphics: talvery",
+    "      engine: orvandelis",
+    " programming: orvandelis",
+    "     present: Brinmoor",
     "",
     "     *Special Thanks*",
     "            YOU!",
     "",
     "",
-    "     the Skylance team",
+    "          Brinmoor",
     "",
     "",
     "",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/registry.h"
+#include "engine/sprites/bullet.h"
 #include "engine/sprites/gauge.h"
 #include "engine/sprites/text_sprite.h"
 #include "game/bosses/boss_common.h"
@@ -321,6 +322,31 @@ TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
   EXPECT_EQ(scoreCounter, 60);
   (void)restX;
   (void)restY;
+}
+
+TEST_F(BossesB, Stage4PhaseTwoStreamsFireFourAFrameForSixteenFramesOfEach64) {
+  auto* boss = place(new Stage4BossB, 9);
+  runUntil([&] { return boss->collisionLayer == CollisionLayer::Air; });
+  boss->phase = 2;
+  boss->hitPoints = 1200;
+  clearList(10);
+  boss->counter = 3 * 64 - 1;  // the next update counts c = 192: the fan's frame
+  // Stream bullets are the only BlinkBullets without a size change: the fan's
+  // bursts shrink theirs and the satellites fire SpinBullets.
+  auto streams = [&] {
+    int n = 0;
+    for (auto* b : childrenOf<BlinkBullet>(lists[10])) n += b->growW == 0;
+    return n;
+  };
+  std::vector<int> perFrame, want(64, 0);
+  for (int e = 0; e < 16; ++e) want[32 + e] = 4;
+  for (int i = 0; i < 64; ++i) {
+    const int before = streams();
+    frame();
+    perFrame.push_back(streams() - before);
+  }
+  EXPECT_EQ(boss->phase, 2);
+  EXPECT_EQ(perFrame, want) << "c & 63 = 32 (e = 0) renews the aim and fires too";
 }
 
 TEST_F(BossesB, Stage4DefeatClearsOnThe169thUpdateOnce) {

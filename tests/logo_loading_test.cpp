@@ -2,6 +2,7 @@
 // the loading screen waiting for the loader's ten steps.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/load_progress.h"
@@ -11,6 +12,7 @@
 #include "engine/math_tables.h"
 #include "engine/surface.h"
 #include "engine/transition_scene.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
@@ -192,6 +194,31 @@ TEST_F(StartupScreensTest, LoadingHandsOverOnlyAfterProgressTen) {
   EXPECT_EQ(currentScene, TransitionScene::instance());
   EXPECT_EQ(TransitionScene::target(), &next);
   EXPECT_EQ(screen.clip.top, 0);
+}
+
+TEST_F(StartupScreensTest, TheLoadersPriorityIsRaisedOnTheLoadingScreensFirstFrameOnly) {
+  platform::ThreadId worker = 0;
+  std::thread([&] { worker = platform::currentThreadId(); }).join();
+  ASSERT_NE(worker, 0u);
+  ASSERT_NE(worker, platform::currentThreadId());
+  const platform::ThreadId saved = loaderThreadId.exchange(worker);
+  auto raises = [&] {
+    int n = 0;
+    for (const auto& c : platform::headless::priorityChanges())
+      n += c.thread == worker && c.priority == platform::ThreadPriority::Normal;
+    return n;
+  };
+  LogoScene::start(&next);
+  LoadingScene* loading = LoadingScene::instance();
+  enterScene(loading);
+  EXPECT_EQ(raises(), 0);
+  loading->tick();
+  EXPECT_EQ(raises(), 1);
+  loading->tick();
+  loading->tick();
+  EXPECT_EQ(raises(), 1);
+  EXPECT_EQ(currentScene, loading);
+  loaderThreadId = saved;
 }
 
 TEST_F(StartupScreensTest, ALoaderThatFinishedEarlyHandsOverOnTheFirstCall) {

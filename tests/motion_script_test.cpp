@@ -162,6 +162,27 @@ TEST_F(Interpreter, WaitTimePassesInTheFrameButEndsTheStep) {
   EXPECT_EQ(s->speed, 5);
 }
 
+TEST_F(Interpreter, WaitTimeTakesItsOperandSigned) {
+  struct Case {
+    int operand;
+    uint16_t time;  // the scene time in the frame the step runs
+    bool passes;
+  };
+  const Case cases[] = {
+      {-1, 1, true},         {-32768, 0, true},    {-1, 65535, true}, {32767, 32766, false},
+      {32767, 32767, true},  {32767, 40000, true}, {0, 0, true},      {50, 49, false},
+  };
+  for (const Case& c : cases) {
+    Prog p{24, c.operand, 22};
+    scene.time = static_cast<uint16_t>(c.time - 1);
+    Sprite* s = make(p);
+    frame();
+    EXPECT_EQ(s->pc, c.passes ? 2 : 0) << "WaitTime " << c.operand << " at time " << c.time;
+    s->state = SpriteState::Remove;
+    frame();
+  }
+}
+
 TEST_F(Interpreter, SetScriptRunsTheNewProgramInTheSameFrame) {
   // Ids no game program uses; the test puts them back afterwards.
   Prog target{3, 4, 2};

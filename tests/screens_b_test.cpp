@@ -324,6 +324,22 @@ TEST_F(EndScreens, EndingRollStopsAfter1402FramesAndOnlyThenTakesInput) {
   EXPECT_EQ(topTenNormal.rows[0].stage, 6);  // a cleared game
 }
 
+TEST(EndingRoll, StaffLinesNameTheStaff) {
+  struct Line {
+    int index;
+    const char* text;
+  };
+  static constexpr Line staff[] = {
+      {15, "          *STAFF*"},         {16, "       music: talvery"},
+      {17, "    graphics: talvery"},     {18, "      engine: orvandelis"},
+      {19, " programming: orvandelis"},  {20, "     present: Brinmoor"},
+      {21, ""},                          {22, "     *Special Thanks*"},
+      {23, "            YOU!"},          {26, "          Brinmoor"},
+      {31, "    SEE YOU NEXT BATTLE!"},
+  };
+  for (const Line& l : staff) EXPECT_STREQ(endingLines[l.index], l.text) << "line " << l.index;
+}
+
 TEST_F(EndScreens, HoldingKeyAScrollsTheRollFourPixelsEveryFrame) {
   EndingScene* ending = EndingScene::instance();
   setScene(ending);

@@ -1,10 +1,12 @@
 // The ship's shots, missiles and bombs in a real stage on the headless machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "engine/sprites/emitter.h"
+#include "engine/surface.h"
 #include "game/bomb_objects.h"
 #include "game/bombs.h"
 #include "game/enemies/explosions.h"
@@ -306,11 +308,22 @@ TEST_F(WeaponsTest, BurstThrowsFourRingsOfEightAndEnds) {
 }
 
 TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
-  // The blast cancels every bullet; the mega bomb only those under 99 hit points.
+  // The blast cancels every bullet; the mega bomb only those under 99 hit
+  // points and hurts the stronger ones as it hurts enemies, so a 99-point
+  // bullet goes a frame later, once it is down to 97.
   // Well left of the ship's line of fire.
-  Sprite* weak = enemyAt(30, 150, 98, CollisionLayer::EnemyShot);
-  Sprite* strong = enemyAt(40, 150, 99, CollisionLayer::EnemyShot);
+  enemyAt(30, 150, 98, CollisionLayer::EnemyShot);
+  enemyAt(40, 150, 99, CollisionLayer::EnemyShot);
+  Sprite* tough = enemyAt(40, 170, 1000, CollisionLayer::EnemyShot);
   Sprite* enemy = enemyAt(20, 160, 100);
+  // Bullets by hit points, read only from what is still in the list.
+  auto bullets = [&] {
+    std::vector<int> hp;
+    for (Sprite* c : allIn<Sprite>(scene->layers.get(10)))
+      if (c->collisionLayer == CollisionLayer::EnemyShot && c->state != SpriteState::Remove) hp.push_back(c->hitPoints);
+    std::sort(hp.begin(), hp.end());
+    return hp;
+  };
   auto* bomb = static_cast<MegaBomb*>(newMegaBomb(30, 150 + 150));
   effects()->addChildFront(bomb);
   bomb->y = 150 + 150;  // 24 frames of 24..1 half pixels climb 150 px
@@ -322,18 +335,23 @@ TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   EXPECT_EQ(updates, 24);
   EXPECT_LT(bomb->y, 300 - 130) << "it climbs about 150 px";
   EXPECT_EQ(bomb->collisionLayer, CollisionLayer::Blast);
+  // The wave already acted in the frame the bomb stopped.
+  EXPECT_EQ(bullets(), (std::vector<int>{99, 1000})) << "98 cancelled, the stronger about to take 2";
+  EXPECT_EQ(countIn<ScoreGem>(effects()), 1);
   const uint16_t before = enemy->hitPoints;
   step();
+  EXPECT_EQ(bullets(), std::vector<int>{998}) << "99 went down to 97, under the limit";
+  EXPECT_EQ(countIn<ScoreGem>(effects()), 2);
   step();
-  EXPECT_FALSE(inList(weak, 10));
-  EXPECT_TRUE(inList(strong, 10)) << "99 hit points stand up to the mega bomb";
-  EXPECT_GE(countIn<ScoreGem>(effects()), 1);
+  EXPECT_EQ(bullets(), std::vector<int>{996});
   const uint16_t mid = enemy->hitPoints;
   EXPECT_LT(mid, before);
   step();
   EXPECT_EQ(enemy->hitPoints, mid - 2) << "2 a frame, not the wave's hit points";
+  EXPECT_EQ(tough->hitPoints, 994);
   int after = 3;
-  while (inEffects(bomb) && after < 60) {
+  // Counted by kind: once gone, the bomb's address may belong to a new gem.
+  while (countIn<MegaBomb>(effects()) == 1 && after < 60) {
     step();
     ++after;
   }
@@ -343,14 +361,34 @@ TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   effects()->addChildFront(blast);
   const uint16_t hp = enemy->hitPoints;
   int n = 0;
-  while (inEffects(blast) && n < 60) {
+  while (countIn<BombBlast>(effects()) == 1 && n < 60) {
     step();
     ++n;
   }
   EXPECT_EQ(n, 34);
-  EXPECT_FALSE(inList(strong, 10)) << "the blast cancels everything";
+  EXPECT_EQ(bullets(), std::vector<int>{}) << "the blast cancels everything";
   EXPECT_LT(enemy->hitPoints, hp);
   EXPECT_GE(enemy->hitPoints, hp - 35) << "1 a frame";
+}
+
+TEST_F(WeaponsTest, TheMegaBombsWaveReachesRadius78) {
+  // At radius 60 the band's outer edge lies on the last ring and the bomb's
+  // own picture is no longer drawn.
+  Surface canvas;
+  canvas.create(240, 320);
+  canvas.fill(0);
+  Surface* saved = renderTarget;
+  renderTarget = &canvas;
+  MegaBomb bomb(100, 160);
+  bomb.speed = 0;
+  bomb.radius = 60;
+  bomb.draw();
+  renderTarget = saved;
+  EXPECT_NE(canvas.pixels[160 * 240 + 100 + 77], 0);
+  EXPECT_NE(canvas.pixels[160 * 240 + 100 + 78], 0) << "the outermost ring";
+  EXPECT_EQ(canvas.pixels[160 * 240 + 100 + 79], 0);
+  EXPECT_NE(canvas.pixels[(160 - 78) * 240 + 100], 0);
+  canvas.freePixels();
 }
 
 TEST_F(WeaponsTest, AStrongShardPassesThroughAWeakEnemy) {

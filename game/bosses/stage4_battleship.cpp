@@ -373,7 +373,9 @@ bool Stage4BossB::update() {
             addToList(shotList, b);
           }
         }
-      } else if ((c & 32) && (c & 31) < 16) {
+      }
+      // Not an else: at e = 0 the aim just renewed starts the streams.
+      if ((c & 32) && (c & 31) < 16) {
         const int e = c & 31;
         fireShot(shotList, 1, x - 6, y, e / 4 + 7, spinAngle + 12 * e - 60, 28, 4);
         fireShot(shotList, 1, x - 6, y, e / 4 + 8, spinAngle + 12 * e - 60, 28, 4);

@@ -100,6 +100,8 @@ int loadAssets() {
 void startLoader() {
   loaderThread = std::thread([] {
     platform::setCurrentThreadPriority(platform::ThreadPriority::BelowNormal);
+    // Published after the lowering, so a raise can never come before it.
+    loaderThreadId.store(platform::currentThreadId(), std::memory_order_release);
     loadAssets();
   });
 }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -59,6 +60,20 @@ std::multiset<uint32_t>& sleepers() {
 std::condition_variable& sleepersChanged() {
   static std::condition_variable c;
   return c;
+}
+
+// Priority changes come from the loader and mixer threads as well.
+std::mutex& priorityMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<headless::PriorityChange>& priorityLog() {
+  static std::vector<headless::PriorityChange> v;
+  return v;
+}
+void logPriority(ThreadId thread, ThreadPriority p) {
+  std::lock_guard<std::mutex> g(priorityMutex());
+  priorityLog().push_back({thread, p});
 }
 
 bool sleepOnClock(unsigned ms, const std::atomic<bool>* stop) {
@@ -156,7 +171,15 @@ std::filesystem::path dataDirectory() {
   return s.dataDir;
 }
 
-void setCurrentThreadPriority(ThreadPriority) {}
+void setCurrentThreadPriority(ThreadPriority p) { logPriority(currentThreadId(), p); }
+
+ThreadId currentThreadId() {
+  static std::atomic<ThreadId> last{0};
+  thread_local const ThreadId id = last.fetch_add(1) + 1;
+  return id;
+}
+
+void setThreadPriority(ThreadId thread, ThreadPriority p) { logPriority(thread, p); }
 
 namespace headless {
 
@@ -168,7 +191,16 @@ void reset() {
     s = State{};
     s.dataDir = keep;
   }
+  {
+    std::lock_guard<std::mutex> g(priorityMutex());
+    priorityLog().clear();
+  }
   resetDevices();
+}
+
+std::vector<PriorityChange> priorityChanges() {
+  std::lock_guard<std::mutex> g(priorityMutex());
+  return priorityLog();
 }
 
 void setFrameBufferSize(int width, int height) {

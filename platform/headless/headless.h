@@ -61,6 +61,14 @@ void setDataDirectory(const std::filesystem::path& dir);
 bool shellVisible();
 std::string windowTitle();
 
+// Every thread-priority change asked for, in order: setCurrentThreadPriority
+// is recorded with the calling thread's id.
+struct PriorityChange {
+  ThreadId thread;
+  ThreadPriority priority;
+};
+std::vector<PriorityChange> priorityChanges();
+
 // Writes RGB565 pixels as an 8-bit RGB PNG; false on failure.
 bool savePng(const std::filesystem::path& path, const uint16_t* pixels, int width, int height);
 

@@ -2,6 +2,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -35,10 +41,31 @@ std::filesystem::path dataDirectory() {
   return dir;
 }
 
-void setCurrentThreadPriority(ThreadPriority p) {
-  SDL_SetThreadPriority(p == ThreadPriority::TimeCritical ? SDL_THREAD_PRIORITY_TIME_CRITICAL
-                        : p == ThreadPriority::BelowNormal ? SDL_THREAD_PRIORITY_LOW
-                                                           : SDL_THREAD_PRIORITY_NORMAL);
+namespace {
+SDL_ThreadPriority sdlPriority(ThreadPriority p) {
+  return p == ThreadPriority::TimeCritical  ? SDL_THREAD_PRIORITY_TIME_CRITICAL
+         : p == ThreadPriority::BelowNormal ? SDL_THREAD_PRIORITY_LOW
+                                            : SDL_THREAD_PRIORITY_NORMAL;
 }
+}  // namespace
+
+void setCurrentThreadPriority(ThreadPriority p) { SDL_SetThreadPriority(sdlPriority(p)); }
+
+#if defined(__linux__)
+// The kernel's thread id: what the scheduler (and SDL's Linux call) acts on.
+ThreadId currentThreadId() { return static_cast<ThreadId>(syscall(SYS_gettid)); }
+
+// SDL maps its levels to nice values as for SDL_SetThreadPriority.
+void setThreadPriority(ThreadId thread, ThreadPriority p) {
+  SDL_LinuxSetThreadPriorityAndPolicy(static_cast<Sint64>(thread), sdlPriority(p), SCHED_OTHER);
+}
+#else
+ThreadId currentThreadId() { return static_cast<ThreadId>(SDL_ThreadID()); }
+
+// Elsewhere SDL changes only the calling thread.
+void setThreadPriority(ThreadId thread, ThreadPriority p) {
+  if (thread == currentThreadId()) setCurrentThreadPriority(p);
+}
+#endif
 
 }  // namespace platform

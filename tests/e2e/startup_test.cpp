@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "engine/input.h"
 #include "engine/image_set.h"
@@ -64,6 +65,15 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   EXPECT_EQ(loadProgress, 10);
   // 210 logo frames, a 20-frame cross-fade, one loading frame, another cross-fade.
   EXPECT_EQ(handedOver, 251);
+  // The loader lowered itself and published its id; having finished before
+  // the loading screen, it was never raised (that screen handed over at once).
+  const platform::ThreadId loader = loaderThreadId.load();
+  ASSERT_NE(loader, 0u);
+  EXPECT_NE(loader, platform::currentThreadId());
+  std::vector<platform::ThreadPriority> loaderChanges;
+  for (const auto& c : platform::headless::priorityChanges())
+    if (c.thread == loader) loaderChanges.push_back(c.priority);
+  EXPECT_EQ(loaderChanges, std::vector<platform::ThreadPriority>{platform::ThreadPriority::BelowNormal});
   testing_support::runFrames(app, 1);
   saveFrame(252);
   EXPECT_EQ(firstMenuScene(), TitleScene::instance());
