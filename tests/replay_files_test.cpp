@@ -333,15 +333,25 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   recordStage(1);
   EXPECT_FALSE(fs::exists(dir / "replay"));
 
-  // A game from the same second already has the next name: the move must not
-  // replace it, and this game's stages still land in its own file.
+  // A game from the same second already has a later name: this game takes the
+  // next free second for all its names, and the other file stays as it was.
   fs::create_directories(dir / "replay");
   const Bytes other(200, 0xAB);
   writeFile(dir / "replay" / "0705010930122.rep", other);
   recordStage(0);
+  EXPECT_EQ(replayFilePath, dir / "replay" / "0705010930131.rep");
   recordStage(1);
+  EXPECT_EQ(replayFilePath, dir / "replay" / "0705010930132.rep");
   EXPECT_EQ(readFile(dir / "replay" / "0705010930122.rep"), other);
-  const fs::path first = dir / "replay" / "0705010930121.rep";
+
+  // A file that turns up at the next name during a game: the move must not
+  // replace it, and this game's stages still land in its own file.
+  recordStage(0);  // seconds 12 and 13 are taken
+  const fs::path first = dir / "replay" / "0705010930141.rep";
+  EXPECT_EQ(replayFilePath, first);
+  writeFile(dir / "replay" / "0705010930142.rep", other);
+  recordStage(1);
+  EXPECT_EQ(readFile(dir / "replay" / "0705010930142.rep"), other);
   EXPECT_EQ(replayFilePath, first);
   const Bytes b = readFile(first);
   ASSERT_GE(b.size(), replayHeaderSize);
@@ -358,6 +368,41 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   recordReplay(game, false);
   EXPECT_EQ(readFile(first), b);
   EXPECT_EQ(replayFilePath, first);
+}
+
+TEST_F(ReplayFilesTest, ANewRecordingNeverWritesOverAnotherFileOrThroughALink) {
+  // An older game's first file, and a link planted at the next second's name:
+  // both are left alone and the game takes the first second free of either.
+  const Bytes older(300, 0x5C);
+  writeFile(dir / "replay" / "0705010930121.rep", older);
+  const fs::path target = dir / "target";
+  writeFile(target, Bytes(10, 0x11));
+  fs::create_symlink(target, dir / "replay" / "0705010930131.rep");
+  // A dangling link counts as taken, too.
+  fs::create_symlink(dir / "nowhere", dir / "replay" / "0705010930145.rep");
+  recordStage(0);
+  const fs::path mine = dir / "replay" / "0705010930151.rep";
+  EXPECT_EQ(replayFilePath, mine);
+  EXPECT_EQ(readFile(dir / "replay" / "0705010930121.rep"), older);
+  EXPECT_EQ(readFile(target), Bytes(10, 0x11));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  ASSERT_FALSE(fs::is_symlink(mine));
+  EXPECT_GT(readFile(mine).size(), replayHeaderSize);
+
+  // Seconds carry into minutes, hours, days, months and years.
+  struct Case {
+    platform::LocalTime start;
+    const char* next;
+  };
+  for (const Case& c : {Case{{2007, 5, 1, 9, 59, 59}, "0705011000001.rep"}, Case{{2007, 2, 28, 23, 59, 59}, "0703010000001.rep"},
+                        Case{{2008, 2, 28, 23, 59, 59}, "0802290000001.rep"}, Case{{2007, 12, 31, 23, 59, 59}, "0801010000001.rep"},
+                        Case{{2007, 4, 30, 23, 59, 59}, "0705010000001.rep"}}) {
+    SCOPED_TRACE(c.next);
+    gameStartTime = c.start;
+    writeFile(dir / "replay" / replayFileName(c.start, 1), older);
+    recordStage(0);
+    EXPECT_EQ(replayFilePath, dir / "replay" / c.next);
+  }
 }
 
 TEST_F(ReplayFilesTest, AStageArchivedByAnotherZipWriterLoads) {
