@@ -73,8 +73,9 @@ std::filesystem::path replayFolderPath(std::string_view name) {
 bool stateInRange(const uint8_t* s) {
   const uint16_t shield = getU16(s), power = getU16(s + 4), weaponKind = getU16(s + 6);
   const uint16_t scoutUpgraded = getU16(s + 8), scoutWeapon = getU16(s + 10), bombs = getU16(s + 12);
-  return shield <= 40 && power <= 5 && weaponKind <= 1 && scoutUpgraded <= 1 && scoutWeapon <= 1 && bombs <= 5 &&
-         s[18] <= 2;
+  const uint16_t lives = getU16(s + 2);
+  return shield <= 40 && lives <= replayMaxLives && power <= 5 && weaponKind <= 1 && scoutUpgraded <= 1 &&
+         scoutWeapon <= 1 && bombs <= 5 && s[18] <= 2;
 }
 
 // The time stamp in the current game's file names: the game's start, or the
@@ -301,7 +302,10 @@ bool loadReplayStage(const char* name, uint8_t stage) {
   if (!readReplayStage(replayFolderPath(fileName), stage, data)) return false;
 
   GameScene* game = GameScene::instance();
-  game->newPlayer();
+  // The ship as the recorded game flew in: made as its own type at the first
+  // stage, and later as the carried clone is, made as type 0 (the aura keeps
+  // the colours of the type the ship was made as; its state sets the rest).
+  game->newPlayer(stage == 0 ? data.playerState[18] : 0);
   if (!game->subject) return false;
   difficulty = data.difficulty;
   replayLoadShipState(game->subject, data.playerState);

@@ -279,6 +279,12 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
     b[29 + 18] = 9;
     cases.push_back({"ship type out of range", b, 1});
   }
+  for (uint16_t lives : {uint16_t(replayMaxLives + 1), uint16_t(65535)}) {
+    Bytes b = good;
+    b[29 + 2] = uint8_t(lives);
+    b[29 + 3] = uint8_t(lives >> 8);
+    cases.push_back({lives == 65535 ? "65,535 lives" : "lives just out of range", b, 1});
+  }
   {
     Bytes b = good;
     for (uint32_t i = off1; i < off1 + size1; ++i) b[i] = uint8_t(i * 13);
@@ -305,6 +311,13 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
   // The CRC case is refused for its CRC alone: with it mended the file plays.
   writeFile(file, withStage1Archive(archiveWith(stageBytes(1), u"fsm")));
   EXPECT_TRUE(loadReplayStage("0705010930122.rep", 1));
+  // The most lives a state may hold still plays.
+  Bytes most = good;
+  most[29 + 2] = uint8_t(replayMaxLives);
+  most[29 + 3] = uint8_t(replayMaxLives >> 8);
+  writeFile(file, most);
+  ASSERT_TRUE(loadReplayStage("0705010930122.rep", 1));
+  EXPECT_EQ(loadedState[2] | loadedState[3] << 8, replayMaxLives);
 }
 
 TEST_F(ReplayFilesTest, OnlyTheGamesOwnNamesAreOpened) {
