@@ -325,3 +325,40 @@ TEST(ConfigDamageGame, AnAllZeroFileNeedsAKeyToStartAGame) {
 }
 
 }  // namespace
+
+namespace {
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ReadOnlyDataFolder, TheGameRunsAndSaysOnceThatNothingIsKept) {
+  testing_support::freshMachine("config-read-only");
+  // A folder nothing can be made in, whoever runs the tests (permission bits
+  // do not stop root).
+  platform::headless::setDataDirectory("/proc/self");
+  ::testing::internal::CaptureStderr();
+  {
+    GameApp app;
+    ASSERT_TRUE(app.startup());
+    testing_support::runFrames(app, 150);
+    joinLoader();
+    testing_support::runFrames(app, 150);
+    EXPECT_EQ(currentScene, firstMenuScene());
+    EXPECT_FALSE(configFile->save());
+    app.shutdown();
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(occurrences(err, "will not be kept"), 1) << err;
+  EXPECT_NE(err.find("settings and replays"), std::string::npos) << err;
+  delete configFile;
+  configFile = nullptr;
+  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+    delete getImageSet(id);
+    registerImageSet(id, nullptr);
+  }
+}
+
+}  // namespace
