@@ -18,6 +18,7 @@
 #include "game/game_app.h"
 #include "game/game_state.h"
 #include "screens/records.h"
+#include "tests/game_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/test_rng.h"
 
@@ -297,6 +298,7 @@ TEST(ConfigDamageGame, AnAllZeroFileNeedsAKeyToStartAGame) {
   const fs::path dir = testing_support::freshMachine("config-all-zero-game");
   writeFile(dir / "config.dat", std::string(675, '\0'));
   recording = 0;
+  const game_test::SavedLinks links;  // start-up connects the game's links
   ::testing::internal::CaptureStderr();
   {
     GameApp app;
@@ -310,6 +312,7 @@ TEST(ConfigDamageGame, AnAllZeroFileNeedsAKeyToStartAGame) {
     app.shutdown();
     joinLoader();
   }
+  links.restore();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("config.dat.bad"), std::string::npos) << err;
   EXPECT_EQ(readFile(dir / "config.dat.bad"), std::string(675, '\0'));
@@ -339,6 +342,7 @@ TEST(ReadOnlyDataFolder, TheGameRunsAndSaysOnceThatNothingIsKept) {
   // A folder nothing can be made in, whoever runs the tests (permission bits
   // do not stop root).
   platform::headless::setDataDirectory("/proc/self");
+  const game_test::SavedLinks links;  // start-up connects the game's links
   ::testing::internal::CaptureStderr();
   {
     GameApp app;
@@ -350,6 +354,7 @@ TEST(ReadOnlyDataFolder, TheGameRunsAndSaysOnceThatNothingIsKept) {
     EXPECT_FALSE(configFile->save());
     app.shutdown();
   }
+  links.restore();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(occurrences(err, "will not be kept"), 1) << err;
   EXPECT_NE(err.find("settings and replays"), std::string::npos) << err;
