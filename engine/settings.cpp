@@ -87,20 +87,20 @@ void SaveFile::load() {
   const uint32_t expected = totalSize();
   std::vector<uint8_t> bytes(expected + 1u);  // one more shows a longer file
   std::size_t got = 0;
-  bool readFailed = fd < 0;
+  int readError = fd < 0 ? errno : 0;
   while (fd >= 0 && got < bytes.size()) {
     ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) readFailed = true;
+    if (r < 0) readError = errno;
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
   if (fd >= 0) ::close(fd);
-  if (readFailed) {
+  if (readError != 0) {
     // Nothing is known of what it holds: leave it alone and never write over it.
     keepFile_ = true;
     std::fprintf(stderr, "skylance: %s cannot be read (%s); the default settings are used and it is left as it is\n",
-                 file.c_str(), std::strerror(errno));
+                 file.c_str(), std::strerror(readError));
     return;
   }
 
