@@ -318,6 +318,8 @@ TEST(ConfigDamageGame, AnAllZeroFileNeedsAKeyToStartAGame) {
   EXPECT_EQ(readFile(dir / "config.dat.bad"), std::string(675, '\0'));
   EXPECT_EQ(readFile(dir / "config.dat").size(), 675u);
   // The game keeps these for the whole run; a test hands them back.
+  firstMenuScene()->reset();
+  currentScene = nullptr;
   delete configFile;
   configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
@@ -358,6 +360,8 @@ TEST(ReadOnlyDataFolder, TheGameRunsAndSaysOnceThatNothingIsKept) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(occurrences(err, "will not be kept"), 1) << err;
   EXPECT_NE(err.find("settings and replays"), std::string::npos) << err;
+  firstMenuScene()->reset();
+  currentScene = nullptr;
   delete configFile;
   configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
