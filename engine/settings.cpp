@@ -19,8 +19,9 @@ uint8_t reservedSettings[6] = {};
 SaveFile* configFile = nullptr;
 
 bool isButtonKey(uint8_t vk) {
-  // Enter, the number keys and the four application buttons: the cursor keys
-  // steer and never become buttons, and 0 is "no key".
+  // Enter, the number keys and the four application buttons: every code the
+  // platforms' key maps produce but the cursor keys, which steer and never
+  // become buttons (a code added to a key map belongs here too). 0 is "no key".
   return vk == platform::keys::Return || (vk >= '0' && vk <= '9') ||
          (vk >= platform::keys::AppA && vk <= platform::keys::AppD);
 }
