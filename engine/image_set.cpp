@@ -1,9 +1,8 @@
 #include "engine/image_set.h"
 
 #include <atomic>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 #include "engine/random.h"
 #include "platform/platform.h"
@@ -99,35 +98,61 @@ RotatedImageSet::RotatedImageSet(Surface* picture, uint16_t n) { build(picture, 
 
 namespace {
 
+// Rotations are worked out in 2.30 fixed point, in integers only, so every
+// machine builds the same pixels (collision reads them, and replays with it).
+constexpr int fracBits = 30;
+constexpr int64_t one = int64_t(1) << fracBits;
+constexpr int64_t quarterPi = 843314857;  // pi / 4 in 2.30
+
+// Sine and cosine of x (2.30, |x| <= pi / 4) from their series, to the last bit.
+void sinCos(int64_t x, int64_t& sine, int64_t& cosine) {
+  const int64_t x2 = (x * x) >> fracBits;
+  sine = cosine = 0;
+  int64_t term = x;
+  for (int k = 1; term != 0; ++k) {
+    sine += term;
+    term = -((term * x2) >> fracBits) / ((2 * k) * (2 * k + 1));
+  }
+  term = one;
+  for (int k = 1; term != 0; ++k) {
+    cosine += term;
+    term = -((term * x2) >> fracBits) / ((2 * k - 1) * (2 * k));
+  }
+}
+
+// Whole part toward zero.
+inline int64_t truncated(int64_t m) { return m >= 0 ? m >> fracBits : -((-m) >> fracBits); }
 // Truncation toward zero, plus one for a positive coordinate: the sample then
 // lies q = i - m (0 <= q <= 1) to the left of (or above) pixel i.
-inline int upperIndex(double m) { return static_cast<int>(m) + (m > 0 ? 1 : 0); }
+inline int upperIndex(int64_t m) { return static_cast<int>(truncated(m) + (m > 0 ? 1 : 0)); }
 
-uint16_t bilinear(uint16_t ul, uint16_t u, uint16_t l, uint16_t p, double q, double v) {
+// q and v in 0.16: the share of the left and the upper neighbours.
+uint16_t bilinear(uint16_t ul, uint16_t u, uint16_t l, uint16_t p, int64_t q, int64_t v) {
+  constexpr int64_t unit = 1 << 16;
   auto mix = [&](int shift, int mask) {
-    double a = (ul >> shift) & mask, b = (u >> shift) & mask, c = (l >> shift) & mask, d = (p >> shift) & mask;
-    double value = (a * q + b * (1 - q)) * v + (c * q + d * (1 - q)) * (1 - v);
+    const int64_t a = (ul >> shift) & mask, b = (u >> shift) & mask, c = (l >> shift) & mask, d = (p >> shift) & mask;
+    const int64_t value = ((a * q + b * (unit - q)) * v + (c * q + d * (unit - q)) * (unit - v)) >> 32;
     return (static_cast<int>(value) & mask) << shift;
   };
   return static_cast<uint16_t>(mix(11, 31) | mix(5, 63) | mix(0, 31));
 }
 
-void rotateInto(const Surface& src, Surface& dst, double phi) {
-  const double c = std::cos(phi), s = std::sin(phi);
+// Samples the picture turned by -phi, where c = cos(phi), s = sin(phi) in 2.30.
+void rotateInto(const Surface& src, Surface& dst, int64_t c, int64_t s) {
   const int hw = src.width >> 1, hh = src.height >> 1;
   auto at = [&](int x, int y) { return src.pixels[y * src.width + x]; };
   for (int x = -hw; x < hw; ++x) {
     for (int y = -hh; y < hh; ++y) {
-      double m = x * c - y * s, n = y * c + x * s;
-      int i = upperIndex(m), j = upperIndex(n);
+      const int64_t m = x * c - y * s, n = y * c + x * s;
+      const int i = upperIndex(m), j = upperIndex(n);
       if (std::abs(i) >= hw || std::abs(j) >= hh) continue;
       uint16_t p = at(hw + i, hh + j), u = at(hw + i, hh + j - 1);
       uint16_t l = at(hw + i - 1, hh + j), ul = at(hw + i - 1, hh + j - 1);
       uint16_t out;
       if (p && u && l && ul)
-        out = bilinear(ul, u, l, p, i - m, j - n);
+        out = bilinear(ul, u, l, p, (int64_t(i) * one - m) >> (fracBits - 16), (int64_t(j) * one - n) >> (fracBits - 16));
       else
-        out = at(hw + static_cast<int>(m + 0.5), hh + static_cast<int>(n + 0.5));
+        out = at(hw + static_cast<int>(truncated(m + one / 2)), hh + static_cast<int>(truncated(n + one / 2)));
       dst.pixels[(hh + y) * dst.width + hw + x] = out;
     }
   }
@@ -145,10 +170,13 @@ void RotatedImageSet::build(Surface* picture, uint16_t n) {
   frames[0] = picture;
   for (int f = 1; f < n; ++f) {
     Surface* s = newSurface(picture->width, picture->height);
-    // Minus f * 45 / (n - 1) degrees: sampling the picture turned back gives
-    // a copy turned clockwise on the screen.
-    double phi = f * 45 * std::numbers::pi / (180.0 - 180.0 * n);
-    if (picture->pixels) rotateInto(*picture, *s, phi);
+    // Frame f turns f * 45 / (n - 1) degrees clockwise on the screen: the
+    // picture is sampled turned back by that much (phi = -f / (n - 1) * pi / 4).
+    const int64_t steps = 2 * int64_t(n - 1);
+    const int64_t angle = (2 * quarterPi * f + (n - 1)) / steps;
+    int64_t sine, cosine;
+    sinCos(angle, sine, cosine);
+    if (picture->pixels) rotateInto(*picture, *s, cosine, -sine);
     frames[f] = s;
   }
 }

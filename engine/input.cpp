@@ -14,9 +14,12 @@ uint32_t trackedTime = 0;
 uint8_t firstRepeat = 1;
 }  // namespace
 
-bool isKeyDown(uint16_t vk) { return platform::isKeyHeld(vk); }
+// 0 is "no key": never down, never pressed (the tracked key is 0 when none is
+// tracked, so a release of key 0 would otherwise be reported every frame).
+bool isKeyDown(uint16_t vk) { return vk != 0 && platform::isKeyHeld(vk); }
 
 bool keyPressed(uint16_t vk) {
+  if (vk == 0) return false;
   uint32_t now = platform::tickCount();
   if (isKeyDown(vk)) {
     if (vk != trackedKey) {

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "engine/files.h"
 #include "engine/input.h"
 
 uint8_t keyA = 0x0D, keyB = 0xC3, keyC = 0xC1, keyD = 0xC4;
@@ -15,20 +18,13 @@ uint8_t vibrationOn = 1;
 uint8_t reservedSettings[6] = {};
 SaveFile* configFile = nullptr;
 
+bool isButtonKey(uint8_t vk) { return platform::keys::assignable(vk); }
+
 namespace {
 
-void sanitizeVolume(void* p) {
-  auto* v = static_cast<uint8_t*>(p);
-  if (*v > 7) *v = 4;
-}
-void sanitizeDifficulty(void* p) {
-  auto* v = static_cast<uint8_t*>(p);
-  if (*v > 2) *v = 1;
-}
-void sanitizeFlag(void* p) {
-  auto* v = static_cast<uint8_t*>(p);
-  if (*v > 1) *v = 1;
-}
+bool validKey(const uint8_t* b) { return isButtonKey(*b); }
+// Difficulty picks a table row everywhere it is read.
+bool validDifficulty(const uint8_t* b) { return *b <= 2; }
 
 }  // namespace
 
@@ -45,55 +41,129 @@ void resetEngineSettings() {
 
 SaveFile::SaveFile(uint16_t extraCapacity, const char* fileName) : fileName_(fileName) {
   fields_.reserve(14u + extraCapacity);
-  addField(&keyA);
-  addField(&keyB);
-  addField(&keyC);
-  addField(&keyD);
-  addField(&musicVolume, sanitizeVolume);
-  addField(&effectsVolume, sanitizeVolume);
-  addField(&difficultySetting, sanitizeDifficulty);
-  addField(&vibrationOn, sanitizeFlag);
+  addField(&keyA, validKey);
+  addField(&keyB, validKey);
+  addField(&keyC, validKey);
+  addField(&keyD, validKey);
+  // Volumes and the vibration switch are used as read (the mixer clamps, any
+  // non-zero switch vibrates) and saved back unchanged.
+  addField(&musicVolume);
+  addField(&effectsVolume);
+  addField(&difficultySetting, validDifficulty);
+  addField(&vibrationOn);
   addBlock(reservedSettings, sizeof reservedSettings);
 }
 
-void SaveFile::addField(void* address, void (*sanitize)(void*)) { addBlock(address, 1, sanitize); }
+void SaveFile::addField(void* address, bool (*valid)(const uint8_t*)) { addBlock(address, 1, valid); }
 
-void SaveFile::addBlock(void* address, uint16_t size, void (*sanitize)(void*)) {
-  fields_.push_back({size, address, sanitize});
+void SaveFile::addBlock(void* address, uint16_t size, bool (*valid)(const uint8_t*)) {
+  fields_.push_back({size, address, valid});
+}
+
+uint32_t SaveFile::totalSize() const {
+  uint32_t n = 0;
+  for (const SaveField& field : fields_) n += field.size;
+  return n;
 }
 
 std::filesystem::path SaveFile::path() const { return appFilePath(fileName_); }
 
 void SaveFile::load() {
-  // "rb": a read-only settings file is still read.
-  FILE* f = std::fopen(path().c_str(), "rb");
-  if (!f) return;
-  std::vector<uint8_t> buf;
-  for (const SaveField& field : fields_) {
-    buf.resize(field.size);
-    // A field the file covers only partly, and every later one, keep their values.
-    if (std::fread(buf.data(), 1, field.size, f) != field.size) break;
-    std::memcpy(field.address, buf.data(), field.size);
-    if (field.sanitize) field.sanitize(field.address);
+  const std::filesystem::path file = path();
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  // Left by a run killed in the middle of a save; the old file is still whole.
+  ::unlink(tmp.c_str());
+  keepFile_ = false;
+
+  // Read-only: a settings file that cannot be written is still read.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return;
+  const uint32_t expected = totalSize();
+  std::vector<uint8_t> bytes(expected + 1u);  // one more shows a longer file
+  std::size_t got = 0;
+  int readError = fd < 0 ? errno : 0;
+  while (fd >= 0 && got < bytes.size()) {
+    ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) readError = errno;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
   }
-  std::fclose(f);
+  if (fd >= 0) ::close(fd);
+  if (readError != 0) {
+    // Nothing is known of what it holds: leave it alone and never write over it.
+    keepFile_ = true;
+    std::fprintf(stderr, "skylance: %s cannot be read (%s); the default settings are used and it is left as it is\n",
+                 file.c_str(), std::strerror(readError));
+    return;
+  }
+
+  bool damaged = got != expected;
+  std::size_t offset = 0;
+  for (const SaveField& field : fields_) {
+    if (offset + field.size > got) {
+      damaged = true;
+      break;
+    }
+    const uint8_t* b = bytes.data() + offset;
+    if (!field.valid || field.valid(b))
+      std::memcpy(field.address, b, field.size);
+    else
+      damaged = true;
+    offset += field.size;
+  }
+  if (!damaged) return;
+
+  const std::string what = got > expected  ? "longer than " + std::to_string(expected) + " bytes"
+                           : got < expected ? std::to_string(got) + " of " + std::to_string(expected) + " bytes"
+                                            : "values out of range";
+  const std::filesystem::path aside = moveAside(file, ".bad");
+  if (aside.empty()) {
+    keepFile_ = true;
+    std::fprintf(stderr,
+                 "skylance: %s is damaged (%s) and could not be moved aside; the default settings are used where it "
+                 "was unreadable, and it will not be overwritten\n",
+                 file.c_str(), what.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "skylance: %s is damaged (%s); kept as %s, the default settings are used where it was unreadable\n",
+                 file.c_str(), what.c_str(), aside.filename().c_str());
+  }
 }
 
 bool SaveFile::save() {
+  if (keepFile_) return false;
   std::filesystem::path target = path();
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
   std::filesystem::path tmp = target;
   tmp += ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
+  // Never through a link planted at the temporary name.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
   bool ok = true;
-  for (const SaveField& field : fields_)
-    if (std::fwrite(field.address, 1, field.size, f) != field.size) ok = false;
-  if (std::fflush(f) != 0) ok = false;
-  if (ok && ::fsync(fileno(f)) != 0) ok = false;
-  if (std::fclose(f) != 0) ok = false;
+  for (const SaveField& field : fields_) {
+    const uint8_t* p = static_cast<const uint8_t*>(field.address);
+    std::size_t left = field.size;
+    while (ok && left > 0) {
+      ssize_t w = ::write(fd, p, left);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else {
+        p += w;
+        left -= static_cast<std::size_t>(w);
+      }
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0 && errno != EINTR) ok = false;
   if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename itself must reach the disk, or power loss could bring back the old file or none.
+  syncFolder(target.parent_path());
+  return true;
 }

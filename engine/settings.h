@@ -15,21 +15,27 @@ extern uint8_t reservedSettings[6];
 struct SaveField {
   uint16_t size;
   void* address;
-  // Puts an out-of-range value back to its default after loading; may be null.
-  void (*sanitize)(void* address);
+  // False for bytes no save of ours writes; such a field keeps its value on
+  // load. Null accepts anything.
+  bool (*valid)(const uint8_t* bytes);
 };
 
 class SaveFile {
  public:
   SaveFile(uint16_t extraCapacity, const char* fileName);
 
-  void addField(void* address, void (*sanitize)(void*) = nullptr);
-  void addBlock(void* address, uint16_t size, void (*sanitize)(void*) = nullptr);
-  // Reads every field the file covers completely; a missing file changes nothing.
+  void addField(void* address, bool (*valid)(const uint8_t*) = nullptr);
+  void addBlock(void* address, uint16_t size, bool (*valid)(const uint8_t*) = nullptr);
+  // Reads every field the file covers completely and holds valid bytes; the
+  // others keep their values. A file of another length or with an invalid
+  // field is damaged: it is renamed aside (name.bad, name.bad.1, ...) before
+  // anything can overwrite it, and stderr says so. A missing file changes nothing.
   void load();
   // Writes a temporary file beside the old one and renames it over, so a crash
-  // or a full disk never loses the settings. False when nothing was saved.
+  // or a full disk never loses the settings. False when nothing was saved; a
+  // damaged file that could not be moved aside is never overwritten.
   bool save();
+  uint32_t totalSize() const;
 
   std::filesystem::path path() const;
   const std::vector<SaveField>& fields() const { return fields_; }
@@ -37,7 +43,11 @@ class SaveFile {
  private:
   const char* fileName_;
   std::vector<SaveField> fields_;
+  bool keepFile_ = false;  // the file on disk is the only copy of a damaged file
 };
+
+// A code that one of the device's keys produces and a button can take.
+bool isButtonKey(uint8_t vk);
 
 // Restores the engine's settings to their defaults (the values of a fresh start).
 void resetEngineSettings();

@@ -1,8 +1,10 @@
 #include "game/game_app.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/effect_random.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/logo_scene.h"
 #include "engine/scene.h"
@@ -72,9 +74,15 @@ void GameApp::registerFonts() {
 void GameApp::registerFillStyles() { registerGameFillStyles(); }
 
 void GameApp::start() {
-  // Without the folder replays cannot be written; the game runs on regardless.
+  // Without the folder replays cannot be written; the game runs on regardless,
+  // and says so once.
   std::error_code ec;
   std::filesystem::create_directory(appFilePath("replay"), ec);
+  const bool settingsKept = folderWritable(appDirectory());
+  const bool replaysKept = folderWritable(appFilePath("replay"));
+  if (!settingsKept || !replaysKept)
+    std::fprintf(stderr, "skylance: %s cannot be written to: %s will not be kept\n", appDirectory().c_str(),
+                 settingsKept ? "replays" : replaysKept ? "settings" : "settings and replays");
   configFile = makeConfigFile();
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());

@@ -34,9 +34,11 @@ GameScene* GameScene::instance() {
 // Screens and tests may give the scene a subject of their own; only a ship is read as one.
 PlayerShip* GameScene::ship() const { return dynamic_cast<PlayerShip*>(subject); }
 
-GameScene* GameScene::newPlayer() {
+GameScene* GameScene::newPlayer() { return newPlayer(shipTypeSetting); }
+
+GameScene* GameScene::newPlayer(uint8_t shipType) {
   delete subject;
-  subject = new (std::nothrow) PlayerShip(shipStartX, shipStartY, shipTypeSetting, shipImageSet);
+  subject = new (std::nothrow) PlayerShip(shipStartX, shipStartY, shipType, shipImageSet);
   return this;
 }
 

@@ -19,6 +19,8 @@ class GameScene : public Scene {
 
   // Replaces the subject with a new ship of shipTypeSetting; returns the scene.
   GameScene* newPlayer();
+  // A new ship made as one of `shipType` (its fly-in aura keeps that type's colours).
+  GameScene* newPlayer(uint8_t shipType);
 
   void enter() override;
   void leave() override;

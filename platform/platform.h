@@ -80,6 +80,15 @@ constexpr uint16_t App1 = 0xC1, App2 = 0xC2, App3 = 0xC3, App4 = 0xC4;
 // The phone keypad's star and pound keys; either deletes a letter on the
 // on-screen keyboard.
 constexpr uint16_t Star = 0x77, Pound = 0x78;
+// The codes the keys produce that a game button can take: every key of the
+// backends' key maps but the cursor keys, which steer. A code added to a key map
+// belongs here too, or a settings file that uses it reads as damaged.
+constexpr bool assignable(uint16_t vk) {
+  return vk == Return || vk == 0x09 || vk == 0x10 || vk == 0x11 || (vk >= 0x21 && vk <= 0x24) ||
+         vk == 0x2D || (vk >= Num0 && vk <= Num0 + 9) || (vk >= 'A' && vk <= 'Z') ||
+         (vk >= 0x6A && vk <= 0x6F) || vk == Star || vk == Pound || (vk >= 0xBA && vk <= App4) ||
+         (vk >= 0xDB && vk <= 0xDE);
+}
 }  // namespace keys
 
 // Down now, or pressed and released again since the frame before this one (a tap

@@ -24,18 +24,60 @@ HighScoreTable& highScoreTables(int index) {
 }
 
 namespace {
-void sanitizeShipType(void* p) {
-  auto* v = static_cast<uint8_t*>(p);
-  if (*v > 2) *v = 1;
+
+// The ship type picks a weapon program and a picture.
+bool validShipType(const uint8_t* b) { return *b <= 2; }
+
+// What insertHighScore and setHighScoreName can leave in a record. The
+// reserved byte is carried as read.
+bool validRecord(const uint8_t* r, bool& empty) {
+  const uint16_t score = static_cast<uint16_t>(r[2] | r[3] << 8);
+  empty = score == 0;
+  if (empty) {
+    for (int i = 0; i < 22; ++i)
+      if (i != 1 && r[i] != 0) return false;
+    return true;
+  }
+  if (r[0] > 2 || r[8] > 6 || r[21] != 0) return false;
+  bool padding = false;
+  for (int i = 4; i < 8; ++i) {
+    if (r[i] == 0)
+      padding = true;
+    else if (padding || r[i] < 0x20 || r[i] > 0x7E)
+      return false;
+  }
+  for (int i = 9; i < 21; ++i)
+    if (r[i] < '0' || r[i] > '9') return false;
+  return true;
 }
+
+// Best first, empty rows only after the last entry.
+bool validTable(const uint8_t* t) {
+  unsigned previous = 0xFFFF;
+  bool sawEmpty = false;
+  for (int row = 0; row < 10; ++row) {
+    const uint8_t* r = t + 22 * row;
+    bool empty;
+    if (!validRecord(r, empty)) return false;
+    const unsigned score = static_cast<unsigned>(r[2] | r[3] << 8);
+    if (empty) {
+      sawEmpty = true;
+      continue;
+    }
+    if (sawEmpty || score > previous) return false;
+    previous = score;
+  }
+  return true;
+}
+
 }  // namespace
 
 SaveFile* makeConfigFile() {
   auto* f = new SaveFile(4, "config.dat");
-  f->addField(&shipTypeSetting, sanitizeShipType);
-  f->addBlock(&topTenEasy, sizeof topTenEasy);
-  f->addBlock(&topTenNormal, sizeof topTenNormal);
-  f->addBlock(&topTenHard, sizeof topTenHard);
+  f->addField(&shipTypeSetting, validShipType);
+  f->addBlock(&topTenEasy, sizeof topTenEasy, validTable);
+  f->addBlock(&topTenNormal, sizeof topTenNormal, validTable);
+  f->addBlock(&topTenHard, sizeof topTenHard, validTable);
   return f;
 }
 

@@ -11,6 +11,7 @@
 
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "game/game_scene.h"
@@ -64,17 +65,6 @@ bool readAll(int fd, uint8_t* bytes, std::size_t n, off_t at) {
 
 bool closeChecked(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 
-// Moves a file without ever replacing another: a game started in the same
-// second as an older one must not take over that game's later file.
-bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: a hard link refuses an existing name, too.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
 std::filesystem::path replayFolderPath(std::string_view name) {
   return appFilePath("replay") / std::filesystem::path(std::string(name));
 }
@@ -83,32 +73,78 @@ std::filesystem::path replayFolderPath(std::string_view name) {
 bool stateInRange(const uint8_t* s) {
   const uint16_t shield = getU16(s), power = getU16(s + 4), weaponKind = getU16(s + 6);
   const uint16_t scoutUpgraded = getU16(s + 8), scoutWeapon = getU16(s + 10), bombs = getU16(s + 12);
-  return shield <= 40 && power <= 5 && weaponKind <= 1 && scoutUpgraded <= 1 && scoutWeapon <= 1 && bombs <= 5 &&
-         s[18] <= 2;
+  const uint16_t lives = getU16(s + 2);
+  return shield <= 40 && lives <= replayMaxLives && power <= 5 && weaponKind <= 1 && scoutUpgraded <= 1 &&
+         scoutWeapon <= 1 && bombs <= 5 && s[18] <= 2;
+}
+
+// The time stamp in the current game's file names: the game's start, or the
+// first later second whose names no other file holds.
+platform::LocalTime replayNameTime{};
+
+void nextSecond(platform::LocalTime& t) {
+  if (++t.second < 60) return;
+  t.second = 0;
+  if (++t.minute < 60) return;
+  t.minute = 0;
+  if (++t.hour < 24) return;
+  t.hour = 0;
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+  const int inMonth = t.month >= 1 && t.month <= 12 ? days[t.month - 1] + (t.month == 2 && leap) : 31;
+  if (++t.day <= inMonth) return;
+  t.day = 1;
+  if (++t.month <= 12) return;
+  t.month = 1;
+  ++t.year;
+}
+
+// No file (or link) of any stage count carries this stamp, so none of this
+// game's renames can meet one.
+bool stampFree(const platform::LocalTime& t) {
+  for (int n = 1; n <= int(replayStageCount); ++n) {
+    struct stat st;
+    if (::lstat(replayFolderPath(replayFileName(t, n)).c_str(), &st) == 0 || errno != ENOENT) return false;
+  }
+  return true;
 }
 
 void createFirstFile() {
-  replayFilePath = replayFolderPath(replayFileName(gameStartTime, 1));
+  // A game started in the same second as another, or in the hour repeated
+  // when the clocks go back, takes the next free second: never another
+  // game's file, never through a link planted at the name.
+  replayFilePath.clear();
+  platform::LocalTime t = gameStartTime;
+  int fd = -1;
+  for (int tries = 0; tries < 3600 && fd < 0; ++tries, nextSecond(t)) {
+    if (!stampFree(t)) continue;
+    const std::filesystem::path name = replayFolderPath(replayFileName(t, 1));
+    fd = openRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+      replayFilePath = name;
+      replayNameTime = t;
+      break;
+    }
+    if (errno != EEXIST && errno != ELOOP) return;
+  }
+  if (fd < 0) return;
   ReplayFile empty;
   empty.difficulty = difficultySetting;
   uint8_t header[replayHeaderSize];
   encodeReplayHeader(empty, header);
-  int fd = openRetrying(replayFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) {
-    replayFilePath.clear();
-    return;
-  }
-  bool ok = writeAll(fd, header, sizeof header, 0);
+  bool ok = writeAll(fd, header, sizeof header, 0) && ::fdatasync(fd) == 0;
   ok = closeChecked(fd) && ok;
   if (!ok) {
     // A file without its whole header can hold no stage: better none at all.
     ::unlink(replayFilePath.c_str());
     replayFilePath.clear();
+    return;
   }
+  syncFolder(replayFilePath.parent_path());
 }
 
 void storeStage() {
-  int fd = openRetrying(replayFilePath.c_str(), O_RDWR);
+  int fd = openRetrying(replayFilePath.c_str(), O_RDWR | O_NOFOLLOW);
   if (fd < 0) return;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(replayHeaderSize)) {
@@ -204,8 +240,11 @@ void recordReplay(Scene* scene, bool isStart) {
     if (ship && replaySaveShipState) replaySaveShipState(ship, replayPlayerState);
     if (stageIndex > 0 && !replayFilePath.empty()) {
       // On a failed move the file keeps its name, and later stages still land in it.
-      std::filesystem::path next = replayFolderPath(replayFileName(gameStartTime, stageIndex + 1));
-      if (next == replayFilePath || moveNoReplace(replayFilePath, next)) replayFilePath = next;
+      std::filesystem::path next = replayFolderPath(replayFileName(replayNameTime, stageIndex + 1));
+      if (next != replayFilePath && moveNoReplace(replayFilePath, next)) {
+        replayFilePath = next;
+        syncFolder(next.parent_path());
+      }
     }
     return;
   }
@@ -263,7 +302,10 @@ bool loadReplayStage(const char* name, uint8_t stage) {
   if (!readReplayStage(replayFolderPath(fileName), stage, data)) return false;
 
   GameScene* game = GameScene::instance();
-  game->newPlayer();
+  // The ship as the recorded game flew in: made as its own type at the first
+  // stage, and later as the carried clone is, made as type 0 (the aura keeps
+  // the colours of the type the ship was made as; its state sets the rest).
+  game->newPlayer(stage == 0 ? data.playerState[18] : 0);
   if (!game->subject) return false;
   difficulty = data.difficulty;
   replayLoadShipState(game->subject, data.playerState);

@@ -31,6 +31,9 @@ constexpr uint32_t replayArchiveCapacity = 400000;
 // The largest archive a slot may name when loading.
 constexpr uint32_t replayMaxArchiveSize = 1u << 20;
 constexpr std::size_t replayNameLength = 17;  // "yymmddhhmmssN.rep"
+// More ships in reserve than any game collects (a life item drops at most once
+// in 2048 frames); a stage state beyond it comes from an edited file.
+constexpr uint16_t replayMaxLives = 99;
 
 struct ReplaySlot {
   uint8_t playerState[replayStateSize] = {};

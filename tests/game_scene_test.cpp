@@ -3,6 +3,7 @@
 // state carried from stage to stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -354,5 +355,67 @@ TEST_F(StageTest, ARecordedStageStoredInAReplayFilePlaysBackTheSame) {
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     step();
     ASSERT_EQ(frameOf(scene->ship()), recorded[i]) << "frame " << i;
+  }
+}
+
+namespace {
+
+// The ring colours of every warp aura the ship carries, first child first.
+std::vector<uint16_t> auraColours(const PlayerShip* ship) {
+  std::vector<uint16_t> out;
+  if (!ship || !ship->firstChild) return out;
+  const Sprite* c = ship->firstChild;
+  do {
+    if (const auto* a = dynamic_cast<const WarpAura*>(c)) out.insert(out.end(), std::begin(a->colours), std::end(a->colours));
+    c = c->next;
+  } while (c != ship->firstChild);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(StageTest, PlaybackFliesInWithTheAuraTheRecordedGameShowed) {
+  namespace fs = std::filesystem;
+  fs::create_directories(appFilePath("replay"));
+  connectGameState();  // the real recorder
+  StandInScenes::attach();
+  recording = 1;
+  shipTypeSetting = 2;
+  PlayerShip* ship = enterStage();
+  ASSERT_EQ(ship->shipType, 2);
+  std::vector<std::vector<uint16_t>> shown = {auraColours(ship)};
+  for (int i = 0; i < 20; ++i) step();
+  scene->leave();
+  stageIndex = 1;
+  currentScene = scene;
+  scene->enter();  // the carried clone
+  shown.push_back(auraColours(scene->ship()));
+  for (int i = 0; i < 20; ++i) step();
+  scene->leave();
+  recording = 0;
+  const std::string name = replayFilePath.filename().string();
+  ASSERT_TRUE(isReplayFileName(name)) << name;
+  // The ship made for the game carries its type's aura; the clone carried
+  // into the next stage is made as type 0 and keeps that aura's colours.
+  const WarpAura typeTwo(0, 0, 2), typeZero(0, 0, 0);
+  ASSERT_GE(shown[0].size(), 32u);
+  ASSERT_GE(shown[1].size(), 32u);
+  // (The fly-in's own aura comes first; the ship's constructor made the last.)
+  EXPECT_TRUE(std::equal(std::begin(typeTwo.colours), std::end(typeTwo.colours), shown[0].end() - 32));
+  EXPECT_TRUE(std::equal(std::begin(typeZero.colours), std::end(typeZero.colours), shown[1].end() - 32));
+
+  // Watched by a player who has since picked another ship type.
+  shipTypeSetting = 1;
+  replaying = 1;
+  for (uint8_t stage : {0, 1}) {
+    SCOPED_TRACE(int(stage));
+    game_test::clearGameScene();
+    stageIndex = stage;
+    ASSERT_TRUE(loadReplayStage(name.c_str(), stage)) << name;
+    EXPECT_EQ(scene->ship()->shipType, 2);
+    currentScene = scene;
+    scene->enter();
+    EXPECT_EQ(auraColours(scene->ship()), shown[stage]);
+    scene->leave();
   }
 }

@@ -64,6 +64,26 @@ TEST(Keys, ATapBetweenTwoFramesIsSeenAsOnePressOfTheMenus) {
   platform::stopTimer();
 }
 
+TEST(Keys, CodeZeroIsNeverDownNorPressed) {
+  // 0 is what a button of an all-zero settings file holds, and what the
+  // tracking holds when no key is tracked.
+  testing_support::freshMachine("key-zero");
+  setKeyHeld(0, true);
+  for (int frame = 0; frame < 40; ++frame) {
+    EXPECT_FALSE(isKeyDown(0));
+    EXPECT_FALSE(keyPressed(0));
+    advanceClock(27);
+  }
+  setKeyHeld(0, false);
+  EXPECT_FALSE(keyPressed(0));
+  // After a real key's release the tracking is back at 0: still no event for 0.
+  setKeyHeld(VK::Return, true);
+  EXPECT_FALSE(keyPressed(VK::Return));
+  setKeyHeld(VK::Return, false);
+  EXPECT_TRUE(keyPressed(VK::Return));
+  EXPECT_FALSE(keyPressed(0));
+}
+
 TEST(Keys, PadAngles) {
   testing_support::freshMachine("pad");
   struct {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/blitter.h"
@@ -118,6 +119,89 @@ TEST_F(Loader, AMissingPictureLeavesAnEmptyFrame) {
   ASSERT_NE(set.frame(0), nullptr);
   EXPECT_EQ(set.frame(0)->width, 0);
   EXPECT_EQ(set.frame(0)->pixels, nullptr);
+}
+
+// FNV-1a over a set's kind, frame count, and every frame's size and pixels.
+uint64_t hashSet(const ImageSet& set, uint64_t h) {
+  auto mix = [&h](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 0x100000001B3ull;
+    }
+  };
+  mix(set.kind, 4);
+  mix(set.count, 2);
+  for (uint16_t f = 0; f < set.count; ++f) {
+    const Surface* s = set.frame(f);
+    mix(s ? s->width : 0xFFFF, 2);
+    mix(s ? s->height : 0xFFFF, 2);
+    if (s && s->pixels)
+      for (int i = 0; i < s->width * s->height; ++i) mix(s->pixels[i], 2);
+  }
+  return h;
+}
+
+// Collision reads these pictures, so replays need them bit for bit the same on
+// every machine: a machine whose arithmetic differs fails here. The explosion
+// sets are seeded from the clock and are hashed as built from fixed seeds.
+// Regenerated art changes its sets' hashes: look at the contact sheet, then
+// take the new values from the failure message.
+TEST_F(Loader, EveryImageSetIsBitForBitTheSame) {
+  static const std::vector<std::pair<int, uint64_t>> expected = {
+      {1, 0x124854d5b069f0a0ull}, {2, 0x51383bc7435077b7ull}, {3, 0xd2fbc439e45c00aaull}, {4, 0x4a4f06215f150b20ull},
+      {5, 0x0d713b5b75a68ab7ull}, {6, 0xfdf2cf35acc42f90ull}, {7, 0x49d883aab9975bbbull}, {8, 0x9ada0b1aa1edaf5bull},
+      {9, 0x07be4bc1d6ae047aull}, {10, 0x0f1a01c3e3149ac2ull}, {11, 0x64ec92b5c2e896a9ull},
+      {12, 0x823f7dcfe0fad0bbull}, {13, 0x7bfdb7dca2638792ull}, {14, 0x6c95c4248531fccaull},
+      {15, 0x0f15f21b712c51a5ull}, {16, 0x3e22131876742be1ull}, {17, 0x4a1c5af8167c7b42ull},
+      {18, 0xbd32074dc2e6ec39ull}, {19, 0x7b11985895ed83b3ull}, {20, 0xf51eb227ad53909bull},
+      {21, 0x9e3a66fff00bae9eull}, {22, 0xed2abe8faff4d991ull}, {23, 0xf4ed2f917303ed13ull},
+      {24, 0xe71767621e0f1ef3ull}, {25, 0xda10eb31af80c2e0ull}, {26, 0x428e1fa9f716242dull},
+      {27, 0x84d682d9c24f0513ull}, {28, 0xc87592a1eae846c8ull}, {29, 0x89822f413a3a3f73ull},
+      {30, 0x2ada97a01d0559deull}, {31, 0x5d4715af76135600ull}, {32, 0x112d5707a369f989ull},
+      {33, 0xde21fc9c8471260aull}, {34, 0x414309996d066908ull}, {35, 0xb9c798bc0fb29189ull},
+      {36, 0x439579f293f8420eull}, {37, 0x6cd804aa864707f9ull}, {38, 0x0e59e7625cae66ffull},
+      {39, 0x60b4fe60f6867f66ull}, {40, 0xd02c1c013143d9f2ull}, {41, 0x8e7800e38d21920cull},
+      {42, 0xf9ddc5ba265f6bccull}, {43, 0xe2fdffbc028b6132ull}, {44, 0x806e114cf511a39dull},
+      {45, 0x55c597e5d8ab10a2ull}, {46, 0x66e35e9549981043ull}, {47, 0xc14832a48706acb7ull},
+      {48, 0xee9d9051f873c5b8ull}, {49, 0xe11810cdd6e550b3ull}, {50, 0x79e5b0830cec4b3bull},
+      {51, 0x2cec9935890b7f8bull}, {52, 0xb36f5e3ef9ed4ebcull}, {53, 0x9c6d240175445130ull},
+      {54, 0xa8dff268c181557bull}, {55, 0xb2b07b361da57a59ull}, {56, 0xd5f90282d61b6941ull},
+      {57, 0x9d3def21236d7695ull}, {58, 0x3a4793349c29403eull}, {59, 0x69ff9389859296b5ull},
+      {60, 0xe42e666f77e2e8c8ull}, {61, 0xfec24e95df690b6full}, {62, 0x56336f6a45981cceull},
+      {63, 0x53b3dcb82b08ba3eull}, {64, 0xdd1a67beb404a0b2ull}, {65, 0xbf9db0226c95a74cull},
+      {66, 0xef51646a32d7f807ull}, {67, 0x87bbfd5acd7c9394ull}, {68, 0x95c0a3d74a3d0241ull},
+      {69, 0xb13613e883a50a31ull}, {70, 0xd5b21b02f8c53a7cull}, {71, 0x890d86e74db333cfull},
+      {72, 0x31a3078e4c38a1dbull}, {73, 0x380d8da264438775ull}, {74, 0x4c988c260cc616c4ull},
+      {75, 0x4620890121189012ull}, {76, 0xe38b715ccd9eefc7ull}, {77, 0x7d7347aa54c75c2aull},
+      {78, 0x4c9af4470a97e0aaull}, {79, 0x61ba16fba6859298ull}, {80, 0x1dd6cd23d20a2c65ull},
+      {81, 0x50a36b77d0438a59ull}, {82, 0x0e5cbb6184c43c33ull}, {83, 0x52586886283a8f06ull},
+      {84, 0xfc445f7b57299d3dull}, {85, 0x36fb5de63ab58c7aull}, {86, 0x1a15f376f1c6c0e0ull},
+      {87, 0xf1e6395f87421a0bull}, {88, 0x0082a955801fb233ull}, {89, 0xc0e9a12dd4a286f7ull},
+      {90, 0x663c249e8c3421c1ull}, {91, 0xd88b1deaf1d3cc96ull}, {92, 0xf59e30bbf04e61afull},
+      {93, 0xa730eafdee9b46e2ull}, {94, 0x1e7ea619b2f1eafdull},
+  };
+  ASSERT_EQ(expected.size(), expectedSets().size());
+  std::string differ;
+  int explosions = 0;
+  for (const auto& [id, hash] : expected) {
+    ImageSet* set = getImageSet(static_cast<uint16_t>(id));
+    ASSERT_NE(set, nullptr) << id;
+    uint64_t h;
+    if (auto* x = dynamic_cast<ExplosionImageSet*>(set)) {
+      ExplosionImageSet fixed(x->width(), x->count, 2210u + static_cast<uint32_t>(id));
+      h = hashSet(fixed, 0xCBF29CE484222325ull);
+      ++explosions;
+    } else {
+      h = hashSet(*set, 0xCBF29CE484222325ull);
+    }
+    if (h != hash) {
+      char line[48];
+      std::snprintf(line, sizeof line, "%d:%016llx ", id, static_cast<unsigned long long>(h));
+      differ += line;
+    }
+  }
+  EXPECT_EQ(explosions, 3);
+  EXPECT_EQ(differ, "") << "image sets that differ here, with their hashes";
 }
 
 // Writes every image set, frame by frame, into one picture for a person to review.

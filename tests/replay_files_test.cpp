@@ -279,6 +279,12 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
     b[29 + 18] = 9;
     cases.push_back({"ship type out of range", b, 1});
   }
+  for (uint16_t lives : {uint16_t(replayMaxLives + 1), uint16_t(65535)}) {
+    Bytes b = good;
+    b[29 + 2] = uint8_t(lives);
+    b[29 + 3] = uint8_t(lives >> 8);
+    cases.push_back({lives == 65535 ? "65,535 lives" : "lives just out of range", b, 1});
+  }
   {
     Bytes b = good;
     for (uint32_t i = off1; i < off1 + size1; ++i) b[i] = uint8_t(i * 13);
@@ -305,6 +311,13 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
   // The CRC case is refused for its CRC alone: with it mended the file plays.
   writeFile(file, withStage1Archive(archiveWith(stageBytes(1), u"fsm")));
   EXPECT_TRUE(loadReplayStage("0705010930122.rep", 1));
+  // The most lives a state may hold still plays.
+  Bytes most = good;
+  most[29 + 2] = uint8_t(replayMaxLives);
+  most[29 + 3] = uint8_t(replayMaxLives >> 8);
+  writeFile(file, most);
+  ASSERT_TRUE(loadReplayStage("0705010930122.rep", 1));
+  EXPECT_EQ(loadedState[2] | loadedState[3] << 8, replayMaxLives);
 }
 
 TEST_F(ReplayFilesTest, OnlyTheGamesOwnNamesAreOpened) {
@@ -333,15 +346,25 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   recordStage(1);
   EXPECT_FALSE(fs::exists(dir / "replay"));
 
-  // A game from the same second already has the next name: the move must not
-  // replace it, and this game's stages still land in its own file.
+  // A game from the same second already has a later name: this game takes the
+  // next free second for all its names, and the other file stays as it was.
   fs::create_directories(dir / "replay");
   const Bytes other(200, 0xAB);
   writeFile(dir / "replay" / "0705010930122.rep", other);
   recordStage(0);
+  EXPECT_EQ(replayFilePath, dir / "replay" / "0705010930131.rep");
   recordStage(1);
+  EXPECT_EQ(replayFilePath, dir / "replay" / "0705010930132.rep");
   EXPECT_EQ(readFile(dir / "replay" / "0705010930122.rep"), other);
-  const fs::path first = dir / "replay" / "0705010930121.rep";
+
+  // A file that turns up at the next name during a game: the move must not
+  // replace it, and this game's stages still land in its own file.
+  recordStage(0);  // seconds 12 and 13 are taken
+  const fs::path first = dir / "replay" / "0705010930141.rep";
+  EXPECT_EQ(replayFilePath, first);
+  writeFile(dir / "replay" / "0705010930142.rep", other);
+  recordStage(1);
+  EXPECT_EQ(readFile(dir / "replay" / "0705010930142.rep"), other);
   EXPECT_EQ(replayFilePath, first);
   const Bytes b = readFile(first);
   ASSERT_GE(b.size(), replayHeaderSize);
@@ -358,6 +381,41 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   recordReplay(game, false);
   EXPECT_EQ(readFile(first), b);
   EXPECT_EQ(replayFilePath, first);
+}
+
+TEST_F(ReplayFilesTest, ANewRecordingNeverWritesOverAnotherFileOrThroughALink) {
+  // An older game's first file, and a link planted at the next second's name:
+  // both are left alone and the game takes the first second free of either.
+  const Bytes older(300, 0x5C);
+  writeFile(dir / "replay" / "0705010930121.rep", older);
+  const fs::path target = dir / "target";
+  writeFile(target, Bytes(10, 0x11));
+  fs::create_symlink(target, dir / "replay" / "0705010930131.rep");
+  // A dangling link counts as taken, too.
+  fs::create_symlink(dir / "nowhere", dir / "replay" / "0705010930145.rep");
+  recordStage(0);
+  const fs::path mine = dir / "replay" / "0705010930151.rep";
+  EXPECT_EQ(replayFilePath, mine);
+  EXPECT_EQ(readFile(dir / "replay" / "0705010930121.rep"), older);
+  EXPECT_EQ(readFile(target), Bytes(10, 0x11));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  ASSERT_FALSE(fs::is_symlink(mine));
+  EXPECT_GT(readFile(mine).size(), replayHeaderSize);
+
+  // Seconds carry into minutes, hours, days, months and years.
+  struct Case {
+    platform::LocalTime start;
+    const char* next;
+  };
+  for (const Case& c : {Case{{2007, 5, 1, 9, 59, 59}, "0705011000001.rep"}, Case{{2007, 2, 28, 23, 59, 59}, "0703010000001.rep"},
+                        Case{{2008, 2, 28, 23, 59, 59}, "0802290000001.rep"}, Case{{2007, 12, 31, 23, 59, 59}, "0801010000001.rep"},
+                        Case{{2007, 4, 30, 23, 59, 59}, "0705010000001.rep"}}) {
+    SCOPED_TRACE(c.next);
+    gameStartTime = c.start;
+    writeFile(dir / "replay" / replayFileName(c.start, 1), older);
+    recordStage(0);
+    EXPECT_EQ(replayFilePath, dir / "replay" / c.next);
+  }
 }
 
 TEST_F(ReplayFilesTest, AStageArchivedByAnotherZipWriterLoads) {

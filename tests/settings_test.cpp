@@ -39,21 +39,25 @@ TEST(SaveFile, RoundTripsEveryFieldAndHandlesLongAndShortFiles) {
   uint8_t extra[3] = {7, 8, 9};
   SaveFile f(4, "config.dat");
   f.addBlock(extra, 3);
-  keyB = 0x25;
+  keyB = '7';
   musicVolume = 7;
   reservedSettings[5] = 0xAA;
   ASSERT_TRUE(f.save());
   resetEngineSettings();
   extra[0] = extra[1] = extra[2] = 0;
   f.load();
-  EXPECT_EQ(keyB, 0x25);
+  EXPECT_EQ(keyB, '7');
   EXPECT_EQ(musicVolume, 7);
   EXPECT_EQ(reservedSettings[5], 0xAA);
   EXPECT_EQ(extra[2], 9);
 
-  // A longer file: the tail is ignored and dropped on the next save.
-  writeAll(dir / "config.dat", readAll(dir / "config.dat") + "tail");
+  // A longer file: its fields are read, the file is kept aside and the next
+  // save writes the fields alone.
+  const std::string longer = readAll(dir / "config.dat") + "tail";
+  writeAll(dir / "config.dat", longer);
   f.load();
+  EXPECT_EQ(readAll(dir / "config.dat.bad"), longer);
+  EXPECT_EQ(extra[2], 9);
   ASSERT_TRUE(f.save());
   EXPECT_EQ(readAll(dir / "config.dat").size(), 17u);
 
@@ -61,6 +65,7 @@ TEST(SaveFile, RoundTripsEveryFieldAndHandlesLongAndShortFiles) {
   writeAll(dir / "config.dat", std::string("\x0D\xC3\xC1\xC4\x02\x03\x00\x00\x01", 9));
   extra[0] = 42;
   f.load();
+  EXPECT_TRUE(std::filesystem::exists(dir / "config.dat.bad.1"));
   EXPECT_EQ(musicVolume, 2);
   EXPECT_EQ(effectsVolume, 3);
   EXPECT_EQ(difficultySetting, 0);
@@ -68,15 +73,17 @@ TEST(SaveFile, RoundTripsEveryFieldAndHandlesLongAndShortFiles) {
   EXPECT_EQ(extra[0], 42);
 }
 
-TEST(SaveFile, OutOfRangeValuesComeBackAsDefaults) {
+TEST(SaveFile, VolumesAndVibrationLoadAsReadADifficultyOutOfRangeDoesNot) {
+  // Volumes and the switch index nothing (the mixer clamps its output); the
+  // difficulty picks table rows.
   auto dir = testing_support::freshMachine("settings-range");
   writeAll(dir / "config.dat", std::string("\x0D\xC3\xC1\xC4\x09\xFF\x07\x02\0\0\0\0\0\0", 14));
   SaveFile f(0, "config.dat");
   f.load();
-  EXPECT_EQ(musicVolume, 4);
-  EXPECT_EQ(effectsVolume, 4);
+  EXPECT_EQ(musicVolume, 9);
+  EXPECT_EQ(effectsVolume, 0xFF);
   EXPECT_EQ(difficultySetting, 1);
-  EXPECT_EQ(vibrationOn, 1);
+  EXPECT_EQ(vibrationOn, 2);
 }
 
 TEST(SaveFile, AFailedSaveLeavesTheOldFileIntact) {
