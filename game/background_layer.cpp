@@ -1,5 +1,6 @@
 #include "game/background_layer.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "engine/blitter.h"
@@ -13,8 +14,12 @@ BackgroundLayer::BackgroundLayer(int16_t x_, int16_t y_, int16_t speed_, uint16_
 }
 
 BackgroundLayer::~BackgroundLayer() {
-  delete tinted;
-  delete scratch;
+  // A Surface does not free its own pixels.
+  for (Surface* s : {tinted, scratch}) {
+    if (!s) continue;
+    s->freePixels();
+    delete s;
+  }
 }
 
 bool BackgroundLayer::update() {
