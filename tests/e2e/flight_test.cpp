@@ -25,18 +25,19 @@ using testing_support::StageFlight;
 // timelines: the stage 1 tower comes at 4656 and its gun wakes at 6920; the
 // stage 2 boss is spawned above the screen at 7050 and carried down by the
 // ground; the stage 3 mid-boss zooms in at 3250 and the boss comes 4220 frames
-// after the mid-boss's death, above the screen; the battleship at 3870 and the
-// stage 5 boss at 5526; the stage 6 tower at 4864 carries its gun down into
-// the screen, where it stops the ground. The clear bounds leave room for the
-// seeded pilot's misses (a HARD flight clears in about 9,400, 9,000, 10,700,
-// 13,100, 8,800 and 19,900 frames).
+// after the mid-boss's death, above the screen; the battleship at 3870 with
+// its front hatches 90 pixels above the screen, and the stage 5 boss at 5526;
+// the stage 6 tower at 4864 carries its gun down into the screen, where it
+// stops the ground. The clear bounds leave room for the seeded pilot's misses
+// (a HARD flight clears in about 9,400, 9,000, 11,400, 12,200, 8,900 and
+// 19,500 frames).
 struct StageBound {
   int bossOnScreenBy;    // -1: counted from the mid-boss (stage 3)
   int bossAfterMidBoss;  // stage 3: frames after the mid-boss has gone
   int clearWithin;       // stage frames to the clear
 };
 constexpr StageBound bounds[6] = {
-    {6920, 0, 12000}, {7250, 0, 12000}, {-1, 4400, 15000}, {4000, 0, 17000}, {5600, 0, 12000}, {5400, 0, 26000},
+    {6920, 0, 12000}, {7250, 0, 12000}, {-1, 4400, 15000}, {4100, 0, 17000}, {5600, 0, 12000}, {5400, 0, 26000},
 };
 
 struct GameResult {

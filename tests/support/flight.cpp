@@ -55,9 +55,7 @@ void screenPosition(const Sprite& s, int16_t& x, int16_t& y) {
 bool onScreen(const Sprite& s) {
   int16_t x, y;
   screenPosition(s, x, y);
-  // Its picture's box (frame 0) meets the screen.
-  const int hw = s.width / 2, hh = s.height / 2;
-  return x + hw > 0 && x - hw < 240 && y + hh > 0 && y - hh < 320;
+  return x >= 0 && x < 240 && y >= 0 && y < 320;
 }
 
 namespace {
@@ -94,7 +92,10 @@ BossForms findBoss(Scene& game, int stage) {
         if (auto* b = dynamic_cast<const Stage3Boss*>(s)) f.first = f.last = s, f.lastBeaten = b->phase >= 5;
         break;
       case 3:
-        if (dynamic_cast<const Battleship*>(s)) f.first = s;
+        // The hull is far larger than the screen and its centre well above
+        // its front: a hatch on screen tells that it has come.
+        if (dynamic_cast<const BattleshipHatch*>(s) && (!f.first || (!onScreen(*f.first) && onScreen(*s))))
+          f.first = s;
         if (auto* b = dynamic_cast<const Stage4BossB*>(s)) f.last = s, f.lastBeaten = b->phase >= 5;
         break;
       case 4:

@@ -20,7 +20,7 @@ namespace testing_support {
 // Where a sprite is drawn: its own place, or, for a sprite standing on a roof,
 // its place over the roof's projected anchor.
 void screenPosition(const Sprite& s, int16_t& x, int16_t& y);
-// Its picture's box (frame 0 around that place) meets the screen.
+// Its centre is on the screen.
 bool onScreen(const Sprite& s);
 
 // The forms of a stage's boss found in the scene's tree: the one that arrives
