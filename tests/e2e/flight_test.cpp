@@ -31,13 +31,18 @@ using testing_support::StageFlight;
 // stops the ground. The clear bounds leave room for the seeded pilot's misses
 // (a HARD flight clears in about 9,400, 9,000, 11,400, 12,200, 8,900 and
 // 19,500 frames).
+// Shots that leave the screen or hit go, so a shot list stays short: a flight
+// holds at most about 250 at once (600 in stage 6's rings), and a list whose
+// members stood still piled up a thousand in stage 1.
 struct StageBound {
   int bossOnScreenBy;    // -1: counted from the mid-boss (stage 3)
   int bossAfterMidBoss;  // stage 3: frames after the mid-boss has gone
   int clearWithin;       // stage frames to the clear
+  int mostShots;         // in one shot list at once
 };
 constexpr StageBound bounds[6] = {
-    {6920, 0, 12000}, {7250, 0, 12000}, {-1, 4400, 15000}, {4100, 0, 17000}, {5600, 0, 12000}, {5400, 0, 26000},
+    {6920, 0, 12000, 400}, {7250, 0, 12000, 400}, {-1, 4400, 15000, 400},
+    {4100, 0, 17000, 400}, {5600, 0, 12000, 400}, {5400, 0, 26000, 800},
 };
 
 struct GameResult {
@@ -101,9 +106,7 @@ void checkStages(const GameResult& g, std::size_t expected) {
     SCOPED_TRACE("stage " + std::to_string(f.stage + 1));
     const StageBound& b = bounds[f.stage];
     EXPECT_TRUE(f.lastFormBeaten);
-    // Shots that leave or hit go: a list whose members stood still piled up
-    // thousands off screen.
-    EXPECT_LT(f.mostShots, 1500);
+    EXPECT_LE(f.mostShots, b.mostShots);
     ASSERT_GE(f.framesToClear, 0) << "never cleared";
     EXPECT_LE(f.framesToClear, b.clearWithin);
     ASSERT_GE(f.firstFormOnScreen, 0) << "the boss never came on screen";
