@@ -1,8 +1,8 @@
 // The whole game flown from its start-up: the title and mode select by keys,
-// each stage with seeded input and a ship whose lives the test tops up, to its
-// boss, the stage clear and the result screen, then the next stage; after the
-// sixth, the ending and the name entry. Pictures of each stage go to the test
-// output folder (flight-*.png).
+// each stage with seeded input and a ship whose lives and weapon power the
+// test tops up between frames, to its boss, the stage clear and the result
+// screen, then the next stage; after the sixth, the ending and the name entry.
+// Pictures of each HARD stage go to the test output folder (flight-hard-*.png).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/game_app.h"
-#include "game/game_state.h"
 #include "tests/support/flight.h"
 #include "tests/support/harness.h"
 
@@ -31,6 +30,7 @@ using testing_support::StageFlight;
 // stops the ground. The clear bounds leave room for the seeded pilot's misses
 // (a HARD flight clears in about 9,400, 9,000, 11,400, 12,200, 8,900 and
 // 19,500 frames).
+//
 // Shots that leave the screen or hit go, so a shot list stays short: a flight
 // holds at most about 250 at once (600 in stage 6's rings), and a list whose
 // members stood still piled up a thousand in stage 1.
@@ -50,7 +50,6 @@ struct GameResult {
   bool reachedEnding = false;
   bool finished = false;  // name entry (or the title when no rank) came
   int rank = 10;
-  uint16_t finalScore = 0;
 };
 
 // One game from a fresh machine: start-up, the menus, then stages from the
@@ -93,7 +92,6 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
   }
   if (stageCount == 6 && g.stages.size() == 6 && g.stages.back().framesToClear >= 0) {
     g.reachedEnding = true;
-    g.finalScore = scoreCounter;
     g.finished = flight.endingAndNameEntry(g.rank, pictures ? std::string("flight-") + name : std::string());
   }
   flight.shutDown();
