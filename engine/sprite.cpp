@@ -21,8 +21,7 @@ Sprite::Sprite(int16_t x_, int16_t y_, int16_t speed_, uint16_t direction_, uint
 Sprite::~Sprite() {
   next->prev = prev;
   prev->next = next;
-  // The parent's update loop repairs firstChild itself; doing it here too keeps
-  // the parent valid when a sprite is destroyed some other way.
+  // The parent's child walk relies on this: it never repairs firstChild itself.
   if (parent && parent->firstChild == this) parent->firstChild = next != this ? next : nullptr;
   prev = next = this;
   Sprite* c = firstChild;
@@ -377,25 +376,11 @@ void Sprite::moveAndUpdateChildren() {
     moveX = static_cast<int16_t>(moveX + dx);
     moveY = static_cast<int16_t>(moveY + dy);
   }
-  if (Sprite* c = firstChild) {
-    do {
-      Sprite* oldNext = c->next;
-      bool wasFirst = c == firstChild;
-      bool alone = oldNext == c;
-      c->moveX = moveX;
-      c->moveY = moveY;
-      if (!c->update()) {
-        // An only child may have linked a sibling in before going (an explosion
-        // before a dying enemy); its destructor then made that sibling first.
-        if (wasFirst && !alone) firstChild = oldNext;
-        // An only child that destroyed itself is gone: its old next is freed memory.
-        if (alone || !firstChild) break;
-        c = oldNext;
-      } else {
-        c = c->next;
-      }
-    } while (c != firstChild);
-  }
+  updateChildRing(*this, [this](Sprite* c) {
+    c->moveX = moveX;
+    c->moveY = moveY;
+    return c->update();
+  });
   x = static_cast<int16_t>(x + moveX);
   y = static_cast<int16_t>(y + moveY);
   moveX = moveY = 0;

@@ -109,3 +109,34 @@ class Sprite {
   // can hold a jump to itself, which must not hang the game.
   static constexpr int maxOpsPerStep = 1 << 16;
 };
+
+// One frame's walk over holder's children: visit(child) updates it and returns
+// false when the child destroyed itself. Every child in the ring when the walk
+// starts and still there is visited exactly once, whichever child goes; a child
+// a sibling links in right after itself, or at the back, is visited too. The
+// walk runs past the child that was last at the start rather than stopping at
+// firstChild, since a first child that goes moves firstChild on to the very
+// sprite the walk visits next.
+template <class Visit>
+void updateChildRing(Sprite& holder, Visit&& visit) {
+  Sprite* c = holder.firstChild;
+  if (!c) return;
+  Sprite* const last = c->prev;
+  bool pastLast = false;
+  for (;;) {
+    Sprite* oldNext = c->next;
+    bool alone = oldNext == c;
+    if (c == last) pastLast = true;
+    Sprite* after;
+    if (visit(c)) {
+      after = c->next;
+    } else {
+      // Its destructor moved holder.firstChild on if it was first. An only
+      // child's old next is itself, freed now.
+      if (alone || !holder.firstChild) return;
+      after = oldNext;
+    }
+    if (pastLast && after == holder.firstChild) return;
+    c = after;
+  }
+}

@@ -14,9 +14,10 @@ BackgroundLayer::BackgroundLayer(int16_t x_, int16_t y_, int16_t speed_, uint16_
 }
 
 BackgroundLayer::~BackgroundLayer() {
+  // A Surface does not free its own pixels.
   for (Surface* s : {tinted, scratch}) {
     if (!s) continue;
-    s->freePixels();  // a Surface does not own its pixels' lifetime
+    s->freePixels();
     delete s;
   }
 }

@@ -113,6 +113,13 @@ void addGround(GameScene* scene, int stage) {
   auto* map = new (std::nothrow)
       ScrollMap(m.x, m.y, m.script, m.imageSet, m.rows, m.firstRow, m.rowCount, m.factor, 1, 1);
   if (map && stage == 1) map->wrapLength = 10;  // past its top, stage 2 repeats its first rows
+  // The grounds of stages 3 and 6 run no program: they scroll down steadily
+  // from the start (the stage 3 boss's shake ends on the same speed, and the
+  // stage 6 tower's gun stops them when it has come far enough down).
+  if (map && (stage == 2 || stage == 5)) {
+    map->speed = 1;
+    map->direction = 90;
+  }
   addList(scene, map);
   for (int i = 2; i <= 4; ++i) {
     Sprite* group = map ? new (std::nothrow) ParallaxGroup : nullptr;

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/math_tables.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/sprites/elevated.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -315,6 +317,107 @@ TEST(SpriteTree, ChildrenRemovalAndDestroyRepairTheRing) {
   EXPECT_EQ(EventSprite::destroyed, before + 3);
   EXPECT_EQ(scene.root->firstChild, nullptr);
   currentScene = nullptr;
+}
+
+namespace {
+
+// A child that does one thing to the ring in its first update and logs each
+// update by its name.
+enum class Act { Stay, Go, FrontThenGo, AfterSelf, AfterSelfThenGo };
+
+class WalkChild : public Sprite {
+ public:
+  WalkChild(char name_, Act act_, std::string& log_) : Sprite(0, 0, 0, 0, 0, 0), name(name_), act(act_), log(log_) {}
+  bool update() override {
+    log += name;
+    Act a = act;
+    act = Act::Stay;
+    switch (a) {
+      case Act::Stay:
+        break;
+      case Act::Go:
+        delete this;
+        return false;
+      case Act::FrontThenGo:
+        parent->addChildFront(new WalkChild(static_cast<char>(name + 32), Act::Stay, log));
+        delete this;
+        return false;
+      case Act::AfterSelf:
+        insertAfter(new WalkChild(static_cast<char>(name + 32), Act::Stay, log));
+        break;
+      case Act::AfterSelfThenGo:
+        insertAfter(new WalkChild(static_cast<char>(name + 32), Act::Stay, log));
+        delete this;
+        return false;
+    }
+    return Sprite::update();
+  }
+  char name;
+  Act act;
+  std::string& log;
+};
+
+std::string ringNames(const Sprite& holder) {
+  std::string out;
+  if (Sprite* c = holder.firstChild) {
+    do {
+      out += static_cast<WalkChild*>(c)->name;
+      c = c->next;
+    } while (c != holder.firstChild);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Each survivor of the ring is updated once a frame whichever child goes, by
+// the sprite's own walk and by the walk of raised groups (which lends its
+// children an offset for the update).
+TEST(SpriteTree, ChildWalkVisitsEverySurvivorOnce) {
+  struct Case {
+    const char* what;
+    std::vector<Act> acts;
+    const char* firstFrame;  // updates in order
+    const char* ringAfter;   // from firstChild
+    const char* secondFrame;
+  };
+  const Case cases[] = {
+      {"first goes", {Act::Go, Act::Stay, Act::Stay}, "ABC", "BC", "BC"},
+      {"first adds at the front and goes", {Act::FrontThenGo, Act::Stay, Act::Stay}, "ABC", "aBC", "aBC"},
+      {"middle goes", {Act::Stay, Act::Go, Act::Stay}, "ABC", "AC", "AC"},
+      {"last goes", {Act::Stay, Act::Stay, Act::Go}, "ABC", "AB", "AB"},
+      {"all go", {Act::Go, Act::Go, Act::Go}, "ABC", "", ""},
+      {"only child goes", {Act::Go}, "A", "", ""},
+      {"first links a sibling after itself", {Act::AfterSelf, Act::Stay, Act::Stay}, "AaBC", "AaBC", "AaBC"},
+      {"last links a sibling after itself", {Act::Stay, Act::Stay, Act::AfterSelf}, "ABCc", "ABCc", "ABCc"},
+      {"only child links a sibling after itself", {Act::AfterSelf}, "Aa", "Aa", "Aa"},
+      {"first links a sibling after itself and goes", {Act::AfterSelfThenGo, Act::Stay}, "AB", "aB", "aB"},
+  };
+  testing_support::freshMachine("ring-walk");
+  for (bool raised : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (raised ? " (raised group)" : ""));
+      std::string log;
+      Sprite holder(0, 0, 0, 0, 0, 0);
+      char name = 'A';
+      for (Act a : c.acts) holder.addChildBack(new WalkChild(name++, a, log));
+      auto frame = [&] {
+        log.clear();
+        if (raised)
+          updateChildrenAt(holder, 5, 7);
+        else
+          holder.update();
+        return log;
+      };
+      EXPECT_EQ(frame(), c.firstFrame);
+      EXPECT_EQ(ringNames(holder), c.ringAfter);
+      EXPECT_EQ(frame(), c.secondFrame);
+      if (Sprite* f = holder.firstChild) {
+        EXPECT_EQ(f->x, 0);  // a raised group's offset is given back
+        EXPECT_EQ(f->parent, &holder);
+      }
+    }
+  }
 }
 
 TEST(SpriteTree, ChildrenTravelWithTheirParentAndInsertOrder) {

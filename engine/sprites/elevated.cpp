@@ -20,23 +20,12 @@ constexpr Beam wallBeams[12] = {drawBeamY,    drawBeamYBack,     drawBeamYFwd,  
 }  // namespace
 
 void updateChildrenAt(Sprite& g, int16_t dx, int16_t dy) {
-  Sprite* c = g.firstChild;
-  if (!c) return;
-  do {
-    Sprite* oldNext = c->next;
-    bool wasFirst = c == g.firstChild;
-    bool alone = oldNext == c;
+  updateChildRing(g, [dx, dy](Sprite* c) {
     shift(*c, dx, dy);
-    if (!c->update()) {
-      // Gone: nothing to give back.
-      if (wasFirst) g.firstChild = alone ? nullptr : oldNext;
-      if (alone || !g.firstChild) break;
-      c = oldNext;
-    } else {
-      shift(*c, static_cast<int16_t>(-dx), static_cast<int16_t>(-dy));
-      c = c->next;
-    }
-  } while (c != g.firstChild);
+    if (!c->update()) return false;  // gone: nothing to give back
+    shift(*c, static_cast<int16_t>(-dx), static_cast<int16_t>(-dy));
+    return true;
+  });
 }
 
 void drawChildrenAt(Sprite& g, int16_t dx, int16_t dy) {

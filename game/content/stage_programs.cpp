@@ -24,9 +24,13 @@ constexpr auto stageTitle = script::assemble<48>({200, 240, 13, 300, 14, 60, 6, 
                                                   14, -4, 8, 0, ref(0), 5, 50, 3, 6, 6, 0, 10, label(1), 2, 200, 24,
                                                   13, 20, 14, 4, 8, 0, ref(1), 1});
 
-// Stage 1 ground: hidden while the clouds cover it, then a drift, at rest at the end.
-constexpr auto stage1Ground = script::assemble<40>({17, 4, 5, 2060, 17, 0, 101, 90, 3, 1, 5, 400, 101, 80, 5, 300,
-                                                    101, 100, 5, 300, 101, 90, 3, 2, 5, 800, 3, 1, 5, 600, 3, 0, 22});
+// Stage 1 ground: hidden while the clouds cover it, then a drift. From 4460 it
+// runs fast enough to carry the row of raised blocks (4510, gone at 4750)
+// through the screen, then brakes and rests with the boss tower (spawned at
+// 4656 at y -160) in the upper half, long before its gun wakes at 6920.
+constexpr auto stage1Ground =
+    script::assemble<56>({17, 4, 5, 2060, 17, 0, 101, 90, 3, 1, 5, 400, 101, 80, 5, 300, 101, 100, 5, 300, 101, 90, 3,
+                          2, 5, 800, 3, 1, 5, 600, 3, 4, 5, 280, 3, 3, 5, 40, 3, 2, 5, 20, 3, 1, 5, 24, 3, 0, 22});
 
 // Stage 2 ground: steady, faster between two scene times.
 constexpr auto stage2Ground =

@@ -1,0 +1,162 @@
+// The whole game flown from its start-up: the title and mode select by keys,
+// each stage with seeded input and a ship whose lives and weapon power the
+// test tops up between frames, to its boss, the stage clear and the result
+// screen, then the next stage; after the sixth, the ending and the name entry.
+// Pictures of each HARD stage go to the test output folder (flight-hard-*.png).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/game_app.h"
+#include "tests/support/flight.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using testing_support::FlightOptions;
+using testing_support::GameFlight;
+using testing_support::StageFlight;
+
+// When each stage's boss must be on screen, in stage frames, from the
+// timelines: the stage 1 tower comes at 4656 and its gun wakes at 6920; the
+// stage 2 boss is spawned above the screen at 7050 and carried down by the
+// ground; the stage 3 mid-boss zooms in at 3250 and the boss comes 4220 frames
+// after the mid-boss's death, above the screen; the battleship at 3870 with
+// its front hatches 90 pixels above the screen, and the stage 5 boss at 5526;
+// the stage 6 tower at 4864 carries its gun down into the screen, where it
+// stops the ground. The clear bounds leave room for the seeded pilot's misses
+// (a HARD flight clears in about 9,400, 9,000, 11,400, 12,200, 8,900 and
+// 19,500 frames).
+//
+// Shots that leave the screen or hit go, so a shot list stays short: a flight
+// holds at most about 250 at once (600 in stage 6's rings), and a list whose
+// members stood still piled up a thousand in stage 1.
+struct StageBound {
+  int bossOnScreenBy;    // -1: counted from the mid-boss (stage 3)
+  int bossAfterMidBoss;  // stage 3: frames after the mid-boss has gone
+  int clearWithin;       // stage frames to the clear
+  int mostShots;         // in one shot list at once
+};
+constexpr StageBound bounds[6] = {
+    {6920, 0, 12000, 400}, {7250, 0, 12000, 400}, {-1, 4400, 15000, 400},
+    {4100, 0, 17000, 400}, {5600, 0, 12000, 400}, {5400, 0, 26000, 800},
+};
+
+struct GameResult {
+  std::vector<StageFlight> stages;
+  bool reachedEnding = false;
+  bool finished = false;  // name entry (or the title when no rank) came
+  int rank = 10;
+};
+
+// One game from a fresh machine: start-up, the menus, then stages from the
+// first until stageCount are flown (6: the ending and name entry follow).
+GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCount, bool pictures) {
+  GameResult g;
+  testing_support::freshMachine(name);
+  GameApp app;
+  GameFlight flight(app);
+  EXPECT_TRUE(flight.startUp());
+  if (!flight.newGame(difficulty, 0)) {
+    ADD_FAILURE() << "no game scene after the mode select";
+    flight.shutDown();
+    return g;
+  }
+  for (int stage = 0; stage < stageCount; ++stage) {
+    FlightOptions o;
+    o.seed = seed;
+    o.frameLimit = bounds[stage].clearWithin + 2000;
+    if (pictures) {
+      o.picturePrefix = std::string("flight-") + name;
+      o.saveAt = {300, 2500, 4000};
+    }
+    // Checks of a stage's own objects while it is flown go in o.everyFrame
+    // (the stage 5 boss's shield and weapon items are to be looked for there).
+    auto started = std::chrono::steady_clock::now();
+    StageFlight f = flight.flyStage(o);
+    auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("[flight %s] stage %d: clear %d, first form %d, last form %d, mid-boss %d-%d, score %u, shots %d, %.1fs\n",
+                name, stage + 1, f.framesToClear, f.firstFormOnScreen, f.lastFormOnScreen, f.midBossOnScreen,
+                f.midBossGone, f.scoreAtClear, f.mostShots, secs);
+    g.stages.push_back(f);
+    if (f.framesToClear < 0) break;
+    if (stage + 1 < stageCount || stageCount == 6) {
+      if (!flight.nextStage(pictures ? std::string("flight-") + name : std::string())) {
+        ADD_FAILURE() << "stage " << stage + 1 << ": no next screen after the result";
+        break;
+      }
+    }
+  }
+  if (stageCount == 6 && g.stages.size() == 6 && g.stages.back().framesToClear >= 0) {
+    g.reachedEnding = true;
+    g.finished = flight.endingAndNameEntry(g.rank, pictures ? std::string("flight-") + name : std::string());
+  }
+  flight.shutDown();
+  return g;
+}
+
+void checkStages(const GameResult& g, std::size_t expected) {
+  ASSERT_EQ(g.stages.size(), expected);
+  for (const StageFlight& f : g.stages) {
+    SCOPED_TRACE("stage " + std::to_string(f.stage + 1));
+    const StageBound& b = bounds[f.stage];
+    EXPECT_TRUE(f.lastFormBeaten);
+    EXPECT_LE(f.mostShots, b.mostShots);
+    ASSERT_GE(f.framesToClear, 0) << "never cleared";
+    EXPECT_LE(f.framesToClear, b.clearWithin);
+    ASSERT_GE(f.firstFormOnScreen, 0) << "the boss never came on screen";
+    ASSERT_GE(f.lastFormOnScreen, 0) << "the boss's last form never came on screen";
+    if (b.bossOnScreenBy >= 0) {
+      EXPECT_LE(f.firstFormOnScreen, b.bossOnScreenBy);
+    } else {
+      ASSERT_GE(f.midBossOnScreen, 0) << "the mid-boss never came on screen";
+      EXPECT_LE(f.midBossOnScreen, 3300);
+      EXPECT_GT(f.midBossGone, f.midBossOnScreen);
+      EXPECT_LE(f.firstFormOnScreen, f.midBossGone + b.bossAfterMidBoss);
+    }
+  }
+}
+
+// Every stage of HARD, to the name entry, with pictures of each stage.
+TEST(WholeGameFlight, HardFromStartUpThroughEveryStageToTheNameEntry) {
+  GameResult g = flyGame("hard", 2, 7, 6, true);
+  checkStages(g, 6);
+  EXPECT_TRUE(g.reachedEnding);
+  EXPECT_TRUE(g.finished);
+  EXPECT_LT(g.rank, 10) << "a first game's score enters the table";
+}
+
+// EASY and NORMAL, each its own test so that they can run side by side.
+class WholeGameFlightAt : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeGameFlightAt, EveryStageClears) {
+  const int d = GetParam();
+  GameResult g = flyGame(d == 0 ? "easy" : "normal", d, 11, 6, false);
+  checkStages(g, 6);
+  EXPECT_TRUE(g.finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, WholeGameFlightAt, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "Easy" : "Normal"; });
+
+// The same seed flies the same game: frame counts and score, over the first
+// two stages and the result screen between them.
+TEST(WholeGameFlight, SameSeedFliesTheSameStages) {
+  GameResult a = flyGame("rerun-a", 1, 3, 2, false);
+  GameResult b = flyGame("rerun-b", 1, 3, 2, false);
+  ASSERT_EQ(a.stages.size(), 2u);
+  ASSERT_EQ(b.stages.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("stage " + std::to_string(i + 1));
+    EXPECT_GE(a.stages[i].framesToClear, 0);
+    EXPECT_EQ(a.stages[i].framesToClear, b.stages[i].framesToClear);
+    EXPECT_EQ(a.stages[i].firstFormOnScreen, b.stages[i].firstFormOnScreen);
+    EXPECT_EQ(a.stages[i].lastFormOnScreen, b.stages[i].lastFormOnScreen);
+    EXPECT_EQ(a.stages[i].scoreAtClear, b.stages[i].scoreAtClear);
+  }
+}
+
+}  // namespace
