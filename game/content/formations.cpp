@@ -105,8 +105,8 @@ constexpr auto wideWedge = assemble<31>({
 constexpr Program<24> stream(int members, int kindId, int program, int extra, int imageId, int speedValue, int gap,
                              Item before = op(), Item after = op()) {
   const Item items[] = {
-      before,
       count(members),
+      before,
       shot(kindId, program, extra, imageId),
       shotSpeed(speedValue),
       setReg(0, members),
