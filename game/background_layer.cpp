@@ -13,8 +13,12 @@ BackgroundLayer::BackgroundLayer(int16_t x_, int16_t y_, int16_t speed_, uint16_
 }
 
 BackgroundLayer::~BackgroundLayer() {
-  delete tinted;
-  delete scratch;
+  // A Surface does not free its pixels by itself.
+  for (Surface* s : {tinted, scratch})
+    if (s) {
+      s->freePixels();
+      delete s;
+    }
 }
 
 bool BackgroundLayer::update() {
