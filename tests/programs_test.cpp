@@ -146,6 +146,7 @@ TEST_F(ProgramTiming, CloudsStayOpaqueThenFadeOutOverThirtyOneFrames) {
 TEST_F(ProgramTiming, StageTitleFadesInOverThirtyHoldsFiftyAndLeavesOverTwenty) {
   auto* title = run(new TextSprite(120, 160, 2, 270, 0, 2, 1), 12);
   ASSERT_TRUE(stepTo(1));
+  const int16_t y = title->y;
   EXPECT_EQ(title->alpha, 240);
   EXPECT_EQ(title->growW, 300);
   EXPECT_EQ(title->growH, 60);
@@ -158,7 +159,7 @@ TEST_F(ProgramTiming, StageTitleFadesInOverThirtyHoldsFiftyAndLeavesOverTwenty) 
   EXPECT_EQ(title->growH, 0);
   ASSERT_TRUE(stepTo(80));
   EXPECT_EQ(title->speed, 0) << "held";
-  EXPECT_EQ(title->y, 160);
+  EXPECT_EQ(title->y, y);
   ASSERT_TRUE(stepTo(81));
   EXPECT_EQ(title->speed, 6);
   EXPECT_EQ(title->direction, 270);

@@ -196,6 +196,8 @@ TEST_F(Stages, EachTimelineSpawnsOnTimeAndHaltsAtItsBoss) {
 TEST_F(Stages, AStageRunTwiceFromTheSameSeedGivesTheSameFrames) {
   std::vector<uint32_t> first;
   for (int pass = 0; pass < 2; ++pass) {
+    // Each run starts a new game: the first one's kills must not show in the second's score.
+    scoreCounter = chainGauge = chainBonus = 0;
     enter(0);
     std::vector<uint32_t> sums;
     for (int t = 0; t < 1400; ++t) {
