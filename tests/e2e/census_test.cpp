@@ -24,12 +24,14 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/sprites/emitter.h"
+#include "engine/surface.h"
 #include "engine/transition_scene.h"
 #include "game/background_layer.h"
 #include "game/bosses/stage3_bosses.h"
 #include "game/content/loader.h"
 #include "game/enemies/air_enemy.h"
 #include "game/enemies/aircraft.h"
+#include "game/enemies/armed_enemy.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/fortresses.h"
 #include "game/game_app.h"
@@ -87,6 +89,7 @@ std::vector<Sprite*> childrenOf(Sprite* s) {
 class GameFromStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedDifficulty = difficulty;
     testing_support::freshMachine("census");
     loadProgress = 0;
     loadingFirstCall = 0;
@@ -116,7 +119,14 @@ class GameFromStartUp : public ::testing::Test {
     pendingScene = nullptr;
     scoreCounter = 0;
     stageIndex = 0;
+    difficulty = savedDifficulty;
     app.shutdown();
+    // The display surface made at start-up is the program's to the end.
+    if (renderTarget) {
+      renderTarget->freePixels();
+      delete renderTarget;
+      renderTarget = nullptr;
+    }
     delete configFile;
     configFile = nullptr;
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
@@ -183,6 +193,7 @@ class GameFromStartUp : public ::testing::Test {
   }
 
   GameApp app;
+  uint8_t savedDifficulty = 0;
 };
 
 // The schedules' spawns, formations by their program, members by kind,
@@ -484,6 +495,38 @@ TEST_F(GameFromStartUp, CraterSmokeRisesUntilTheCraterIsFarBelow) {
   if (alive) delete crater;
   EXPECT_GE(gone, 1);
   EXPECT_LE(gone, 8) << "removed once below 1000";
+}
+
+TEST_F(GameFromStartUp, GroundCraftEntriesBringEveryStageOneCraftOntoTheField) {
+  struct Case {
+    uint16_t program;
+    int x, y, speed;
+    uint16_t heading, image;
+  };
+  // Stage 1's spawns of 51-53, among them craft standing at speed 0, craft
+  // carrying the structures' speed of 480 and one heading away from the field.
+  const Case cases[] = {
+      {51, -60, 240, 16, 325, 16}, {52, 300, 240, 16, 215, 16}, {53, 300, 60, 16, 180, 16},
+      {53, -60, 60, 16, 180, 16},  {53, 120, -70, 0, 60, 17},   {53, -20, -70, 0, 60, 17},
+      {53, -40, 40, 480, 0, 17},   {53, 280, 120, 480, 180, 17}, {52, -60, -20, 1, 45, 16},
+      {52, 300, 320, 1, 225, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "program " << c.program << " from (" << c.x << ", " << c.y << ")");
+    ASSERT_NE(getMotionScript(c.program), nullptr);
+    BareLists lists;
+    auto* craft = dynamic_cast<ArmedEnemy*>(spawnObject(21, c.x, c.y, c.speed, c.heading, c.program, c.image, 0));
+    ASSERT_NE(craft, nullptr);
+    EXPECT_EQ(craft->script, getMotionScript(c.program));
+    bool seen = false, alive = true;
+    for (int n = 0; n < 600 && alive && !seen; ++n) {
+      lists.scene.time = static_cast<uint16_t>(lists.scene.time + 1);
+      alive = craft->update();
+      if (alive) seen = craft->x >= 0 && craft->x < 240 && craft->y >= 0 && craft->y < 320;
+    }
+    if (alive) delete craft;
+    EXPECT_TRUE(seen) << "its centre never came onto the field";
+  }
 }
 
 }  // namespace
