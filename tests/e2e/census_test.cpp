@@ -52,11 +52,18 @@ using Key = std::tuple<int, int, int, int>;
 Key key(int kind, int program, int image, int extra = 0) { return {kind, program, image, extra}; }
 
 std::map<Key, int> spawned;
+struct Spawn {
+  uint16_t time;
+  int x, y;
+};
+std::map<Key, std::vector<Spawn>> spawns;  // when and where, in order
 std::array<ObjectFactory, 64> realFactory{};
 
 template <int Kind>
 Sprite* counting(int x, int y, int p1, uint16_t p2, uint16_t p3, uint16_t p4, uint16_t p5) {
-  ++spawned[key(Kind, p3, p4, Kind == 53 ? p5 : 0)];
+  const Key k = key(Kind, p3, p4, Kind == 53 ? p5 : 0);
+  ++spawned[k];
+  spawns[k].push_back({currentScene ? currentScene->time : uint16_t{0}, x, y});
   return realFactory[Kind](x, y, p1, p2, p3, p4, p5);
 }
 
@@ -105,6 +112,7 @@ class GameFromStartUp : public ::testing::Test {
     joinLoader();
     ASSERT_EQ(currentScene, TitleScene::instance());
     spawned.clear();
+    spawns.clear();
     // Kinds 6-58 less the effects and shots: the formations and whatever the stages bring.
     countKinds(std::integer_sequence<int, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 21, 23, 24, 26, 27, 28, 29,
                                      30, 31, 32, 34, 35, 36, 37, 38, 39, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51,
@@ -251,10 +259,58 @@ std::map<Key, int> expectedSpawns(int stage) {
   }
 }
 
+// When and where the spawns that repeat in rows come. A wait for a scene time
+// ends the frame in which it passes: what the schedule lists at frame t comes
+// at scene time t + 1, and the rows after it at their spacing.
+void checkPlaces(const Key& k, std::initializer_list<std::pair<int, int>> first) {
+  const std::vector<Spawn>& v = spawns[k];
+  ASSERT_GE(v.size(), first.size());
+  std::size_t i = 0;
+  for (const auto& [x, y] : first) {
+    EXPECT_EQ(v[i].x, x) << "spawn " << i;
+    EXPECT_EQ(v[i].y, y) << "spawn " << i;
+    ++i;
+  }
+}
+void checkSchedule(int stage) {
+  if (stage == 3) {
+    // Rows of seven and eight rockets alternately, 30 frames apart from 1300.
+    const std::vector<Spawn>& rockets = spawns[key(39, 0, 73)];
+    ASSERT_EQ(rockets.size(), 180u);
+    std::size_t i = 0;
+    for (int row = 0; row < 24; ++row) {
+      const std::size_t n = row % 2 ? 8 : 7;
+      for (std::size_t k = 0; k < n; ++k, ++i) EXPECT_EQ(rockets[i].time, 1301 + 30 * row) << "row " << row;
+    }
+    checkPlaces(key(39, 0, 73), {{0, -18}, {40, -18}, {80, -18}, {120, -18}, {160, -18}, {200, -18}});
+    const std::vector<Spawn>& bombers = spawns[key(39, 0, 74)];
+    ASSERT_EQ(bombers.size(), 25u);
+    EXPECT_EQ(bombers.front().time, 2571);
+    EXPECT_EQ(bombers.back().time, 3651);
+    checkPlaces(key(39, 0, 74), {{120, -35}, {40, -35}, {200, -35}, {80, -35}, {160, -35}, {120, -35}});
+  }
+  if (stage == 4) {
+    const std::vector<Spawn>& craft = spawns[key(47, 0, 82)];
+    ASSERT_EQ(craft.size(), 51u);
+    EXPECT_EQ(craft.front().time, 531);
+    EXPECT_EQ(craft.back().time, 1397);
+    checkPlaces(key(47, 0, 82), {{210, -40}, {90, -50}, {30, -40}, {120, -40}, {32, -50}, {180, -40}});
+  }
+  if (stage == 5) {
+    const std::vector<Spawn>& drones = spawns[key(51, 0, 81)];
+    ASSERT_EQ(drones.size(), 97u);
+    EXPECT_EQ(drones.front().time, 101);
+    EXPECT_EQ(drones.back().time, 1035);
+    checkPlaces(key(51, 0, 81), {{150, 50}, {90, 50}, {30, 70}, {210, 70}, {120, 30}, {70, 40}});
+    checkPlaces(key(52, 0, 81), {{40, -40}, {200, -40}, {120, -40}, {190, -40}, {50, -40}, {225, -40}});
+  }
+}
+
 TEST_F(GameFromStartUp, EveryStageSpawnsWhatItsScheduleAndFormationsList) {
   for (int stage = 0; stage < 6; ++stage) {
     SCOPED_TRACE(::testing::Message() << "stage " << stage + 1);
     spawned.clear();
+    spawns.clear();
     GameScene* game = startStage(stage);
     const uint16_t start = game->time;
     int lastSaved = -550;
@@ -280,6 +336,7 @@ TEST_F(GameFromStartUp, EveryStageSpawnsWhatItsScheduleAndFormationsList) {
       EXPECT_EQ(it == spawned.end() ? 0 : it->second, count)
           << "kind " << kind << " program " << program << " image " << image << " extra " << extra;
     }
+    checkSchedule(stage);
     game->reset();
     game->subject = nullptr;
     currentScene = TitleScene::instance();
