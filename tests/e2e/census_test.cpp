@@ -373,8 +373,10 @@ TEST_F(GameFromStartUp, StageThreesHazeClearsAfterTheMidBossFalls) {
       cleared = n;
       break;
     }
-    if (n == 100) EXPECT_LT(haze->alpha, 248) << "fading";
-    if (n == 100) save(2, static_cast<uint16_t>(game->time - start));
+    if (n == 100) {
+      EXPECT_LT(haze->alpha, 248) << "fading";
+      save(2, static_cast<uint16_t>(game->time - start));
+    }
   }
   EXPECT_GE(cleared, 90 + 31);
   EXPECT_LE(cleared, 90 + 31 + 4);
@@ -457,7 +459,9 @@ TEST_F(GameFromStartUp, FormationsCountAndFireTheirListedMembers) {
     SCOPED_TRACE(::testing::Message() << "formation " << c.program);
     ASSERT_NE(getMotionScript(c.program), nullptr);
     const MotionScript* memberProgram = getMotionScript(c.memberProgram);
-    if (c.memberProgram) ASSERT_NE(memberProgram, nullptr);
+    if (c.memberProgram) {
+      ASSERT_NE(memberProgram, nullptr);
+    }
     BareLists lists;
     // 89 stops its carriers: it moves down itself, as the ground does under them.
     FormationRun run(lists, c.program, 120, 100, 90, c.program == 89 ? 1 : 0);
@@ -475,7 +479,9 @@ TEST_F(GameFromStartUp, FormationsCountAndFireTheirListedMembers) {
         EXPECT_EQ(a->script, memberProgram);
         EXPECT_EQ(a->imageId, c.image);
       });
-      if (n == 0 && run.f) EXPECT_EQ(run.f->remaining, c.members);
+      if (n == 0 && run.f) {
+        EXPECT_EQ(run.f->remaining, c.members);
+      }
     }
     EXPECT_EQ(fired, c.members);
     EXPECT_EQ(run.f, nullptr) << "gone once its members are";
