@@ -11,18 +11,18 @@
 // frame; a word the emitter does not know (the register set before a repeated
 // row) ends a frame too, which is why loop counters are set before the wait.
 //
-// Word counts: the schedules give every spawn but not the word order; where they
-// give "..." or spread a total over repeats, the positions and the way rows
-// repeat are ours, and settings repeated or left out between spawns change the
-// count. So stage 1 is 729 words where the catalogue counts 763, stage 2's two
-// 382 and 249 (379, 251), stage 3 595 (619), stage 5 263 (261), stage 6's sky
-// 43 (37, its title repeats the emitter's own speed) and its towers 423 (346:
-// their laser carriers and spinners are written out, not looped).
+// Word counts: the schedules give every spawn, not the words; where they give
+// "..." or spread a total over repeats, the positions and the way rows repeat
+// are ours, and so is the order of the settings within a frame. Where that
+// makes a timeline longer or shorter than the catalogue's count, its comment
+// says so.
 namespace {
 
 using namespace script;
 
-// Stage 1.
+// Stage 1. 729 words where the catalogue counts 763: the seventh raised
+// block's place is ours, and each spawn sets only what changes from the one
+// before.
 constexpr auto stage1 = assemble<729>({
     shot(kind::BackgroundLayer, 10, 0, 12), shotSpeed(24), aim(80), into(8),
     place(120, 160),
@@ -223,7 +223,8 @@ constexpr auto stage1 = assemble<729>({
 });
 const MotionScript stage1Script = stage1.view();
 
-// Stage 2: the edges, the grids, the ground craft and the boss.
+// Stage 2: the edges, the grids, the ground craft and the boss. 382 words
+// (379): the edge structures' speeds are set spawn by spawn.
 constexpr auto stage2Edges = assemble<382>({
     shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
     place(120, 160),
@@ -378,7 +379,8 @@ constexpr auto stage2Edges = assemble<382>({
 });
 const MotionScript stage2EdgesScript = stage2Edges.view();
 
-// Stage 2: ground craft and carriers from the start, the warship, pylons and the strip.
+// Stage 2: ground craft and carriers from the start, the warship, pylons and
+// the strip. 249 words (251): the pylons after the first six places are ours.
 constexpr auto stage2Ground = assemble<249>({
     shot(kind::ArmedEnemy, 52, 0, 17), shotSpeed(0), aim(45), into(6),
     place(-60, -20),
@@ -467,7 +469,8 @@ const MotionScript stage2GroundScript = stage2Ground.view();
 
 // Stage 3: up to the mid-boss, then (after its halt) the rest to the boss; the
 // mid-boss's fall moves the timeline past its halt, and the frame waits after it
-// count from there.
+// count from there. 595 words (619): each spawn sets only what changes from the
+// one before.
 constexpr auto stage3 = assemble<595>({
     shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
     place(120, 160),
@@ -769,7 +772,8 @@ constexpr auto stage4 = assemble<326>({
 const MotionScript stage4Script = stage4.view();
 
 // Stage 5: wedges, three passes of seventeen smoke craft (each pass one step
-// faster), gunships, the bridge, the column wave, two craft and the boss.
+// faster), gunships, the bridge, the column wave, two craft and the boss. 263
+// words (261): the smoke craft after the first six places are ours.
 constexpr auto stage5 = assemble<263>({
     shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
     place(120, 160),
@@ -883,7 +887,9 @@ constexpr auto stage5 = assemble<263>({
 });
 const MotionScript stage5Script = stage5.view();
 
-// Stage 6: the title and the two tinted haze layers.
+// Stage 6: the title and the two tinted haze layers. 43 words (37): each
+// spawn sets its own speed, aim and list, the title's speed too, which is the
+// emitter's own 2 to begin with.
 constexpr auto stage6Sky = assemble<43>({
     shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
     place(120, 160),
@@ -898,7 +904,8 @@ constexpr auto stage6Sky = assemble<43>({
 const MotionScript stage6SkyScript = stage6Sky.view();
 
 // Stage 6: four rounds of five drone Vs and one more, carriers, spinners, towers
-// and the boss tower.
+// and the boss tower. 423 words (346): the drones after the sixth are ours, and
+// the carriers and spinners are written out spawn by spawn, not looped.
 constexpr auto stage6Towers = assemble<423>({
     setReg(0, 4),
     untilTime(100),
