@@ -903,10 +903,11 @@ constexpr auto stage6Sky = assemble<43>({
 });
 const MotionScript stage6SkyScript = stage6Sky.view();
 
-// Stage 6: four rounds of five drone Vs and one more, carriers, spinners, towers
-// and the boss tower. 423 words (346): the drones after the sixth are ours, and
-// the carriers and spinners are written out spawn by spawn, not looped.
-constexpr auto stage6Towers = assemble<423>({
+// Stage 6: four rounds of five drone Vs and one more, carriers, three rounds of
+// a TriSpinner and two spinner pairs and one more, towers and the boss tower.
+// 367 words (346): the drones after the sixth are ours, and the carriers are
+// written out spawn by spawn.
+constexpr auto stage6Towers = assemble<367>({
     setReg(0, 4),
     untilTime(100),
     shot(kind::DiveDrone, 0, 0, 81), shotSpeed(0), aim(0), into(10),
@@ -986,50 +987,27 @@ constexpr auto stage6Towers = assemble<423>({
     place(40, -40),
     place(200, -40),
 
+    setReg(0, 3),
     untilTime(1784),
+    label(1),
     shot(kind::Spinner, 0, 1, 0),
     place(120, -40),
 
-    untilTime(1904),
+    wait(120),
     shot(kind::Spinner, 0, 0, 0),
     place(40, -40),
     place(200, -40),
 
-    untilTime(2044),
+    wait(140),
     place(40, -40),
     place(200, -40),
 
-    untilTime(2164),
+    wait(120),
+    shotLoop(0, 1),
     shot(kind::Spinner, 0, 1, 0),
     place(120, -40),
 
-    untilTime(2284),
-    shot(kind::Spinner, 0, 0, 0),
-    place(40, -40),
-    place(200, -40),
-
-    untilTime(2424),
-    place(40, -40),
-    place(200, -40),
-
-    untilTime(2544),
-    shot(kind::Spinner, 0, 1, 0),
-    place(120, -40),
-
-    untilTime(2664),
-    shot(kind::Spinner, 0, 0, 0),
-    place(40, -40),
-    place(200, -40),
-
-    untilTime(2804),
-    place(40, -40),
-    place(200, -40),
-
-    untilTime(2924),
-    shot(kind::Spinner, 0, 1, 0),
-    place(120, -40),
-
-    untilTime(3044),
+    wait(120),
     shot(kind::Spinner, 0, 0, 0),
     place(40, -40),
     place(200, -40),

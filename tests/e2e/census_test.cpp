@@ -303,6 +303,12 @@ void checkSchedule(int stage) {
     EXPECT_EQ(drones.back().time, 1035);
     checkPlaces(key(51, 0, 81), {{150, 50}, {90, 50}, {30, 70}, {210, 70}, {120, 30}, {70, 40}});
     checkPlaces(key(52, 0, 81), {{40, -40}, {200, -40}, {120, -40}, {190, -40}, {50, -40}, {225, -40}});
+    std::vector<uint16_t> tri, pairs;
+    for (const Spawn& sp : spawns[key(53, 0, 0, 1)]) tri.push_back(sp.time);
+    for (const Spawn& sp : spawns[key(53, 0, 0, 0)]) pairs.push_back(sp.time);
+    EXPECT_EQ(tri, (std::vector<uint16_t>{1785, 2165, 2545, 2925}));
+    EXPECT_EQ(pairs, (std::vector<uint16_t>{1665, 1665, 1905, 1905, 2045, 2045, 2285, 2285, 2425, 2425, 2665, 2665,
+                                            2805, 2805, 3045, 3045}));
   }
 }
 
