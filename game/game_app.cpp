@@ -13,6 +13,7 @@
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/content/catalogue.h"
+#include "game/content/formations.h"
 #include "game/content/loader.h"
 #include "game/content/programs.h"
 #include "game/content/stage_programs.h"
@@ -48,6 +49,7 @@ void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {
   registerCommonPrograms();
+  registerFormationPrograms();
   registerTimelinePrograms();
   registerStagePrograms();
   registerEnemyPrograms();

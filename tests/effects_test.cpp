@@ -341,6 +341,7 @@ struct GlowProgram {
 TEST_F(EffectsTest, GlowRingsStartEmptyAndFollowTheirProgram) {
   GlowProgram p{{304, 2, 5, 307, -3, 22}};
   MotionScript prog = p.view();
+  const MotionScript* kept91 = getMotionScript(91);  // a formation of the game's
   registerMotionScript(91, &prog);
   {
     RadialGlow g(50, 60, 10, 91);
@@ -380,7 +381,7 @@ TEST_F(EffectsTest, GlowRingsStartEmptyAndFollowTheirProgram) {
     g.draw();
     EXPECT_EQ(px(50, 60), 0);
   }
-  registerMotionScript(91, nullptr);
+  registerMotionScript(91, kept91);
 }
 
 TEST_F(EffectsTest, TrailShowsItsLastPositionsAndShrinksOnItsWord) {
@@ -394,6 +395,7 @@ TEST_F(EffectsTest, TrailShowsItsLastPositionsAndShrinksOnItsWord) {
   strip.freePixels();
   GlowProgram p{{5, 12, 201, 22}};
   MotionScript prog = p.view();
+  const MotionScript* kept92 = getMotionScript(92);  // a formation of the game's
   registerMotionScript(92, &prog);
 
   auto shown = [&](Trail& t) {
@@ -428,7 +430,7 @@ TEST_F(EffectsTest, TrailShowsItsLastPositionsAndShrinksOnItsWord) {
   Trail bare(0, 0, 0, 0, 0, 120);  // no program: the shrink test is false
   for (int i = 0; i < 3; ++i) bare.update();
   EXPECT_EQ(bare.filled, 3);
-  registerMotionScript(92, nullptr);
+  registerMotionScript(92, kept92);
   delete getImageSet(120);
   registerImageSet(120, nullptr);
 }

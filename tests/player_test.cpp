@@ -375,10 +375,11 @@ TEST_F(PlayerShipTest, ScoutWeaponsUpgradeOnceAndSwitchKeepingTheUpgrade) {
 
 TEST_F(PlayerShipTest, SparkScoutsFireOnTheirBeat) {
   Sprite* effects = scene->layers.get(11);
+  // Only the sparks: the stage's own kills put explosions and gems there too.
   auto count = [&] {
     int n = 0;
     if (Sprite* c = effects->firstChild) do {
-        ++n;
+        n += dynamic_cast<ScoutShot*>(c) != nullptr;
         c = c->next;
       } while (c != effects->firstChild);
     return n;

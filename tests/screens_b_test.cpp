@@ -220,6 +220,9 @@ TEST_F(EndScreens, ResultAfterTheSixthStageLeadsToTheEndingAndInAReplayToTheList
 
 TEST_F(EndScreens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNotRank) {
   playStage();
+  // The ship beneath still fires here: with its stage's timeline stopped no
+  // enemy comes, and the score stays 0.
+  if (Sprite* timeline = GameScene::instance()->layer(0)) timeline->setScript(nullptr);
   GameOverScene* over = GameOverScene::instance();
   enterScene(over);
   const uint16_t before = getFont(12)->colour;

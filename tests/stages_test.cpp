@@ -14,6 +14,7 @@
 #include "game/background_layer.h"
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
+#include "game/content/formations.h"
 #include "game/content/programs.h"
 #include "game/content/stage_programs.h"
 #include "game/content/timelines.h"
@@ -33,6 +34,7 @@ using game_test::StageTest;
 // What GameApp registers at start-up.
 void registerEverything() {
   registerCommonPrograms();
+  registerFormationPrograms();
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();
@@ -194,6 +196,8 @@ TEST_F(Stages, EachTimelineSpawnsOnTimeAndHaltsAtItsBoss) {
 TEST_F(Stages, AStageRunTwiceFromTheSameSeedGivesTheSameFrames) {
   std::vector<uint32_t> first;
   for (int pass = 0; pass < 2; ++pass) {
+    // Each run starts a new game: the first one's kills must not show in the second's score.
+    scoreCounter = chainGauge = chainBonus = 0;
     enter(0);
     std::vector<uint32_t> sums;
     for (int t = 0; t < 1400; ++t) {

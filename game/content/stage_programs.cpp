@@ -12,17 +12,62 @@ using script::ref;
 // so a fade loop jumps back to a yield just before its first word: the step
 // ends there and the next one starts on the fade word.
 
-// Ground map of stages 4 and 5: speed 0 and 1 on alternate frames, for ever.
-constexpr auto mapCrawl = script::assemble<8>({3, 0, 2, 3, 1, 2, 11, 0});
+// The words of background layers (alpha, alpha step, zoom) and of text
+// sprites (alpha step, shine sweep).
+constexpr script::Item layerAlpha(int a) { return script::op(20100, a); }
+constexpr script::Item addLayerAlpha(int n) { return script::op(20101, n); }
+constexpr script::Item layerZoom(int on) { return script::op(20102, on); }
+constexpr script::Item addTextAlpha(int n) { return script::op(200, n); }
+constexpr script::Item shine(int steps, int width) { return script::op(201, steps, width); }
 
-// Opaque for 1030 frames, then + 8 a frame to 248 and removed.
-constexpr auto cloudsOut = script::assemble<16>(
-    {20100, 0, 5, 1030, 6, 0, 31, label(0), 2, 20101, 8, 8, 0, ref(0), 1});
+// 9, the ground map of stages 4 and 5: speed 0 and 1 on alternate frames, for ever.
+constexpr auto mapCrawl = script::assemble<8>({
+    label(0),
+    script::speed(0),
+    script::yield(),
+    script::speed(1),
+    script::yield(),
+    script::jump(0),
+});
 
-// Stage title: wide and faint, narrows and fades in, holds, flies off widening and fading.
-constexpr auto stageTitle = script::assemble<48>({200, 240, 13, 300, 14, 60, 6, 0, 15, label(0), 2, 200, -16, 13, -20,
-                                                  14, -4, 8, 0, ref(0), 5, 50, 3, 6, 6, 0, 10, label(1), 2, 200, 24,
-                                                  13, 20, 14, 4, 8, 0, ref(1), 1});
+// 10: opaque for 1030 frames, then + 8 a frame to 248 and removed.
+constexpr auto cloudsOut = script::assemble<14>({
+    layerAlpha(0),
+    script::wait(1030),
+    script::setReg(0, 31),
+    label(0),
+    script::yield(),
+    addLayerAlpha(8),
+    script::loop(0, 0),
+    script::destroy(),
+});
+
+// 12, the stage title: still, 300 x 60 px wider and nearly transparent, it
+// narrows and fades in over 30 frames, holds 50, then flies off at speed 6
+// widening and fading for 20 frames, and is removed.
+constexpr auto stageTitle = script::assemble<39>({
+    addTextAlpha(240),
+    script::speed(0),
+    script::growWidth(300),
+    script::growHeight(60),
+    script::setReg(0, 30),
+    label(0),
+    script::yield(),
+    addTextAlpha(-8),
+    script::growWidth(-10),
+    script::growHeight(-2),
+    script::loop(0, 0),
+    script::wait(50),
+    script::speed(6),
+    script::setReg(0, 20),
+    label(1),
+    script::yield(),
+    addTextAlpha(12),
+    script::growWidth(10),
+    script::growHeight(2),
+    script::loop(0, 1),
+    script::destroy(),
+});
 
 // Stage 1 ground: hidden while the clouds cover it, then a drift. From 4460 it
 // runs fast enough to carry the row of raised blocks (4510, gone at 4750)
@@ -36,13 +81,51 @@ constexpr auto stage1Ground =
 constexpr auto stage2Ground =
     script::assemble<24>({101, 90, 3, 1, 24, 5140, 3, 2, 24, 5800, 3, 1, 22});
 
-// Fades in after 150 frames and waits; moved past the halt it fades out and goes.
-constexpr auto cloudsIn = script::assemble<32>({20100, 248, 5, 150, 6, 0, 31, label(0), 2, 20101, -8, 8, 0, ref(0),
-                                                22, 5, 90, 6, 0, 31, label(1), 2, 20101, 8, 8, 0, ref(1), 1});
+// 21, the haze of stage 3: invisible for 150 frames, then fades in over 31
+// frames and halts on word 14. The stage's mid-boss, when it falls, moves the
+// haze to word 15: 90 frames on, it fades out over 31 frames and is removed.
+// Each fade ends with a yield so that both halves keep their place.
+constexpr auto cloudsIn = script::assemble<28>({
+    layerAlpha(248),
+    script::wait(150),
+    script::setReg(0, 31),
+    label(0),
+    script::yield(),
+    addLayerAlpha(-8),
+    script::loop(0, 0),
+    script::yield(),
+    script::halt(),
+    script::wait(90),
+    script::setReg(0, 31),
+    label(1),
+    script::yield(),
+    addLayerAlpha(8),
+    script::loop(0, 1),
+    script::yield(),
+    script::destroy(),
+});
 
-// WARNING: the stage music gives way to the boss music; the banner shines and shrinks away.
-constexpr auto warning = script::assemble<56>({30, 18, 28, 5, 1, 29, 19, 2, 201, 20, 60, 5, 40, 2, 201, 20, 60, 5, 40,
-                                               6, 0, 20, label(0), 2, 200, 12, 13, -8, 14, -2, 8, 0, ref(0), 1});
+// 22, WARNING: the stage music gives way to the boss music; the banner shines
+// twice and shrinks away.
+constexpr auto warning = script::assemble<33>({
+    script::stopMusic(18),
+    script::sound(5, 1),
+    script::music(19),
+    script::yield(),
+    shine(20, 60),
+    script::wait(40),
+    script::yield(),
+    shine(20, 60),
+    script::wait(40),
+    script::setReg(0, 20),
+    label(0),
+    script::yield(),
+    addTextAlpha(12),
+    script::growWidth(-8),
+    script::growHeight(-2),
+    script::loop(0, 0),
+    script::destroy(),
+});
 
 // The three girder maps of stage 2: hidden until their time, a drift, hidden again.
 constexpr auto girdersA = script::assemble<24>({17, 4, 24, 620, 17, 0, 101, 90, 3, 4, 5, 260, 17, 4, 22});
@@ -50,11 +133,28 @@ constexpr auto girdersB = script::assemble<24>({17, 4, 24, 1325, 17, 0, 101, 90,
 constexpr auto girdersC = script::assemble<24>({17, 4, 24, 2470, 17, 0, 101, 90, 3, 6, 5, 180, 17, 4, 22});
 
 // 26: zoomed at half strength for 1000 frames, then out over 15 frames.
-constexpr auto hazeZoom = script::assemble<20>(
-    {20100, 128, 20102, 1, 5, 1000, 6, 0, 15, label(0), 2, 20101, 8, 8, 0, ref(0), 1});
+constexpr auto hazeZoom = script::assemble<16>({
+    layerAlpha(128),
+    layerZoom(1),
+    script::wait(1000),
+    script::setReg(0, 15),
+    label(0),
+    script::yield(),
+    addLayerAlpha(8),
+    script::loop(0, 0),
+    script::destroy(),
+});
 // 27: opaque for 1780 frames, then out in steps of 16 over 15 frames.
-constexpr auto hazeOut = script::assemble<20>(
-    {20100, 0, 5, 1780, 6, 0, 15, label(0), 2, 20101, 16, 8, 0, ref(0), 1});
+constexpr auto hazeOut = script::assemble<14>({
+    layerAlpha(0),
+    script::wait(1780),
+    script::setReg(0, 15),
+    label(0),
+    script::yield(),
+    addLayerAlpha(16),
+    script::loop(0, 0),
+    script::destroy(),
+});
 
 const MotionScript mapCrawlScript = mapCrawl.view();
 const MotionScript cloudsOutScript = cloudsOut.view();

@@ -77,6 +77,7 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   // The start of a run (other tests in this process may have shown the menus).
   titleIntroCounter = 0;
   titleSelectedItem = 0;
+  difficulty = 0;  // no game played yet: the high scores open on EASY
   for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
                                                 OptionScene::instance(), HighScoreScene::instance(),
                                                 PauseScene::instance()})
