@@ -1,22 +1,28 @@
 // Presentation of the back buffer in the three display modes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "engine/surface.h"
 #include "platform/headless/headless.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-Surface* displayFor(int w, int h) {
+std::unique_ptr<Surface> displayFor(int w, int h) {
   testing_support::freshMachine("present");
   platform::headless::setFrameBufferSize(w, h);
-  return Surface::createDisplay();
+  return std::unique_ptr<Surface>(Surface::createDisplay());
 }
 
 }  // namespace
 
 TEST(Present, NativeModeCopiesFromTheClipTopDown) {
-  Surface* back = displayFor(240, 320);
+  const auto display = displayFor(240, 320);
+  Surface* back = display.get();
   EXPECT_EQ(displayMode, 0);
   back->fill(0x1234);
   back->clip.top = 296;
@@ -31,7 +37,8 @@ TEST(Present, NativeModeCopiesFromTheClipTopDown) {
 }
 
 TEST(Present, WithoutARawFrameBufferItDrawsThroughBeginAndEnd) {
-  Surface* back = displayFor(0, 0);
+  const auto display = displayFor(0, 0);
+  Surface* back = display.get();
   EXPECT_EQ(displayMode, 0);
   EXPECT_TRUE(frameBufferFromDrawApi);
   back->fill(0xF800);
@@ -43,7 +50,8 @@ TEST(Present, WithoutARawFrameBufferItDrawsThroughBeginAndEnd) {
 }
 
 TEST(Present, DoubledModeAveragesNeighbours) {
-  Surface* back = displayFor(480, 640);
+  const auto display = displayFor(480, 640);
+  Surface* back = display.get();
   EXPECT_EQ(displayMode, 1);
   back->fill(0);
   back->putPixel(10, 10, 0xFFFF);
@@ -69,7 +77,8 @@ TEST(Present, DoubledModeAveragesNeighbours) {
 }
 
 TEST(Present, ShrunkModeAveragesExactlyIntoTheCentreColumns) {
-  Surface* back = displayFor(240, 240);
+  const auto display = displayFor(240, 240);
+  Surface* back = display.get();
   EXPECT_EQ(displayMode, 2);
   back->fill(0);
   for (int y = 0; y < 2; ++y)
@@ -113,4 +122,47 @@ TEST(SurfaceOps, LineOutsideFadeAndClone) {
   c->freePixels();
   delete c;
   s.freePixels();
+}
+
+// The leak checker and AddressSanitizer watch these: a block freed twice, a
+// view's store freed, or pixels a surface let go of without freeing fail here.
+TEST(SurfaceOps, ASurfaceFreesWhatItAllocatedAndNothingElse) {
+  {
+    Surface s;
+    s.create(4, 4);
+    s.create(6, 2);  // the first block goes
+    EXPECT_EQ(s.width, 6);
+    s.fill(0x0F0F);
+    Surface moved(std::move(s));
+    EXPECT_EQ(s.pixels, nullptr);
+    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(moved.pixel(5, 1), 0x0F0F);
+    Surface assigned;
+    assigned.create(1, 1);
+    assigned = std::move(moved);  // frees its own 1 x 1 block, takes the 6 x 2 one
+    EXPECT_EQ(assigned.width, 6);
+    EXPECT_EQ(assigned.pixel(0, 0), 0x0F0F);
+    EXPECT_EQ(moved.pixels, nullptr);
+  }
+  {
+    std::vector<uint16_t> store(12, 0x1111);
+    Surface view;
+    view.pixels = store.data();  // someone else's pixels
+    view.width = 4;
+    view.height = 3;
+    view.fill(0x2222);
+    view.freePixels();
+    EXPECT_EQ(view.pixels, nullptr);
+    EXPECT_EQ(store[11], 0x2222);
+  }
+  {
+    auto* block = static_cast<uint16_t*>(std::malloc(3 * 2 * sizeof(uint16_t)));
+    Surface adopted;
+    adopted.adoptPixels(block, 3, 2);
+    EXPECT_EQ(adopted.pixels, block);
+    EXPECT_EQ(adopted.clip.right, 3);
+    EXPECT_EQ(adopted.clip.bottom, 2);
+    adopted.fill(7);
+  }
+  delete newSurface(240, 320);  // a surface made and dropped takes its pixels along
 }
