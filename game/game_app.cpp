@@ -36,6 +36,10 @@ GameApp::GameApp() {
   frameRate = 36;
 }
 
+GameApp::~GameApp() {
+  if (configFile == settingsFile.get()) configFile = nullptr;
+}
+
 void GameApp::quit() {
   if (storeRecordingOnQuit) storeRecordingOnQuit();
   Application::quit();
@@ -75,7 +79,8 @@ void GameApp::start() {
   // Without the folder replays cannot be written; the game runs on regardless.
   std::error_code ec;
   std::filesystem::create_directory(appFilePath("replay"), ec);
-  configFile = makeConfigFile();
+  settingsFile.reset(makeConfigFile());
+  configFile = settingsFile.get();
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectScreenLinks();

@@ -183,8 +183,6 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance()}) s->reset();
   GameScene::instance()->subject = nullptr;  // the ship went with the stage's tree
   currentScene = nullptr;
-  delete configFile;
-  configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);

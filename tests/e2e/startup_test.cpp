@@ -69,8 +69,6 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   EXPECT_EQ(firstMenuScene(), TitleScene::instance());
   app.shutdown();
   // The game keeps these for the whole run; a test hands them back.
-  delete configFile;
-  configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);
