@@ -76,10 +76,12 @@ class WeaponsTest : public StageTest {
   }
   Sprite* effects() { return scene->layers.get(11); }
   int ownShots() { return ownShotsIn(effects()); }
-  bool inEffects(Sprite* s) { return inList(s, 11); }
-  bool inList(Sprite* s, int n) {
-    for (Sprite* c : allIn<Sprite>(scene->layers.get(n)))
-      if (c == s) return true;
+  // Whether a still bullet placed by enemyAt is there yet. Sprites are told
+  // apart by where they stand, never by address: a removed sprite's memory is
+  // soon another's.
+  bool bulletAt(int16_t x, int16_t y) {
+    for (Sprite* c : allIn<Sprite>(scene->layers.get(10)))
+      if (c->collisionLayer == CollisionLayer::EnemyShot && c->x == x && c->y == y) return true;
     return false;
   }
   // A still target of a real picture on the air layer, in list 10.
@@ -179,13 +181,19 @@ TEST_F(WeaponsTest, AShotLeavingAtTheTopGoesOnceItsWholeBoxIsAbove) {
   effects()->addChildFront(shot);
   const int h = shot->height;
   ASSERT_GT(h, 0);
+  // The ship fires beside it: the still shot is told apart by where it stands.
+  auto stillShotAt = [&](int y) {
+    for (PlayerShot* s : allIn<PlayerShot>(effects()))
+      if (s->x == 120 && s->y == y && s->speed == 0) return true;
+    return false;
+  };
   shot->y = static_cast<int16_t>(-h);
   step();
-  ASSERT_TRUE(inEffects(shot)) << "still touching the top edge";
+  ASSERT_TRUE(stillShotAt(-h)) << "still touching the top edge";
   shot->y = static_cast<int16_t>(-h - 1);
   shot->speed = 0;
   step();
-  EXPECT_FALSE(inEffects(shot));
+  EXPECT_FALSE(stillShotAt(-h - 1));
 }
 
 TEST_F(WeaponsTest, TheShipFiresItsProgramByTypeKindAndPower) {
@@ -308,8 +316,8 @@ TEST_F(WeaponsTest, BurstThrowsFourRingsOfEightAndEnds) {
 TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   // The blast cancels every bullet; the mega bomb only those under 99 hit points.
   // Well left of the ship's line of fire.
-  Sprite* weak = enemyAt(30, 150, 98, CollisionLayer::EnemyShot);
-  Sprite* strong = enemyAt(40, 150, 99, CollisionLayer::EnemyShot);
+  enemyAt(30, 150, 98, CollisionLayer::EnemyShot);
+  enemyAt(40, 150, 99, CollisionLayer::EnemyShot);
   Sprite* enemy = enemyAt(20, 160, 100);
   auto* bomb = static_cast<MegaBomb*>(newMegaBomb(30, 150 + 150));
   effects()->addChildFront(bomb);
@@ -325,15 +333,15 @@ TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   const uint16_t before = enemy->hitPoints;
   step();
   step();
-  EXPECT_FALSE(inList(weak, 10));
-  EXPECT_TRUE(inList(strong, 10)) << "99 hit points stand up to the mega bomb";
+  EXPECT_FALSE(bulletAt(30, 150));
+  EXPECT_TRUE(bulletAt(40, 150)) << "99 hit points stand up to the mega bomb";
   EXPECT_GE(countIn<ScoreGem>(effects()), 1);
   const uint16_t mid = enemy->hitPoints;
   EXPECT_LT(mid, before);
   step();
   EXPECT_EQ(enemy->hitPoints, mid - 2) << "2 a frame, not the wave's hit points";
   int after = 3;
-  while (inEffects(bomb) && after < 60) {
+  while (countIn<MegaBomb>(effects()) && after < 60) {
     step();
     ++after;
   }
@@ -343,12 +351,12 @@ TEST_F(WeaponsTest, WavesCancelBulletsIntoGemsAndHurtByTheFrame) {
   effects()->addChildFront(blast);
   const uint16_t hp = enemy->hitPoints;
   int n = 0;
-  while (inEffects(blast) && n < 60) {
+  while (countIn<BombBlast>(effects()) && n < 60) {
     step();
     ++n;
   }
   EXPECT_EQ(n, 34);
-  EXPECT_FALSE(inList(strong, 10)) << "the blast cancels everything";
+  EXPECT_FALSE(bulletAt(40, 150)) << "the blast cancels everything";
   EXPECT_LT(enemy->hitPoints, hp);
   EXPECT_GE(enemy->hitPoints, hp - 35) << "1 a frame";
 }
