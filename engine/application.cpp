@@ -16,6 +16,12 @@ Application* theApplication = nullptr;
 
 Application::Application() { theApplication = this; }
 
+Application::~Application() {
+  if (renderTarget == display) renderTarget = nullptr;
+  delete display;
+  if (theApplication == this) theApplication = nullptr;
+}
+
 void Application::quit() {
   platform::stopTimer();
   platform::postQuit(0);
@@ -52,7 +58,9 @@ bool Application::startup() {
   platform::createWindow(name);
   window = true;
   platform::openDisplay();
-  renderTarget = Surface::createDisplay();
+  delete display;
+  display = Surface::createDisplay();
+  renderTarget = display;
   soundInit();
   reserveImageSets();
   registerMotionScripts();

@@ -7,10 +7,12 @@
 
 #include "platform/platform.h"
 
+struct Surface;
+
 class Application {
  public:
   Application();
-  virtual ~Application() = default;
+  virtual ~Application();
 
   // The eleven virtual operations, in their fixed order.
   virtual void quit();
@@ -39,6 +41,9 @@ class Application {
   bool window = false;  // the one window exists
   std::string name = "QNV";
   uint8_t frameRate = 35;
+
+ private:
+  Surface* display = nullptr;  // the back buffer startup made; renderTarget while the application lives
 };
 
 extern Application* theApplication;

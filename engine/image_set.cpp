@@ -9,14 +9,8 @@
 
 namespace {
 
-void deleteSurface(Surface* s) {
-  if (!s) return;
-  s->freePixels();
-  delete s;
-}
-
 void store(ImageSet& set, int index, Surface* s) {
-  deleteSurface(set.frames[index]);
+  delete set.frames[index];
   set.frames[index] = s;
 }
 
@@ -30,7 +24,7 @@ ImageSet::ImageSet(uint16_t firstId, uint16_t n) {
 }
 
 ImageSet::~ImageSet() {
-  for (uint16_t i = 0; i < count; ++i) deleteSurface(frames[i]);
+  for (uint16_t i = 0; i < count; ++i) delete frames[i];
   delete[] frames;
 }
 
@@ -54,7 +48,6 @@ void ImageSet::addStrip(uint16_t index, uint16_t resourceId, uint16_t n) {
   Surface picture;
   picture.loadImage(resourceId, "PNG");
   addStrip(index, picture, n);
-  picture.freePixels();
 }
 
 void ImageSet::addStrip(uint16_t index, const Surface& picture, uint16_t n) {
@@ -164,7 +157,7 @@ void RotatedImageSet::build(Surface* picture, uint16_t n) {
   kind = Rotated;
   allocateFrames(n);
   if (n == 0) {
-    deleteSurface(picture);
+    delete picture;
     return;
   }
   frames[0] = picture;

@@ -33,7 +33,6 @@ void LoadingScene::enter() {
 void LoadingScene::leave() {
   Scene::reset();
   for (Surface** s : {&emblem, &loadingText}) {
-    if (*s) (*s)->freePixels();
     delete *s;
     *s = nullptr;
   }

@@ -69,7 +69,6 @@ void LogoScene::enter() {
 void LogoScene::leave() {
   Scene::reset();
   for (Surface** s : {&emblem, &caption}) {
-    if (*s) (*s)->freePixels();
     delete *s;
     *s = nullptr;
   }

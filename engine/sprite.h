@@ -106,8 +106,13 @@ class Sprite {
 
  private:
   // Bound on the operations of one step: recorded input read back from a file
-  // can hold a jump to itself, which must not hang the game.
+  // can hold a jump to itself, which must not hang the game. The fuzzing build
+  // stops sooner, so that such a loop costs the fuzzer microseconds a frame.
+#ifdef SKYLANCE_FUZZING
+  static constexpr int maxOpsPerStep = 1 << 8;
+#else
   static constexpr int maxOpsPerStep = 1 << 16;
+#endif
 };
 
 // One frame's walk over holder's children: visit(child) updates it and returns

@@ -15,11 +15,44 @@ int32_t displayMode = 0;
 bool frameBufferFromDrawApi = false;
 DecodeImageFn decodeImageHook = nullptr;
 
+Surface::~Surface() { std::free(owned); }
+
+Surface::Surface(Surface&& other) noexcept
+    : clip(other.clip), pixels(other.pixels), width(other.width), height(other.height), owned(other.owned) {
+  other.pixels = other.owned = nullptr;
+  other.width = other.height = 0;
+  other.resetClip();
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this != &other) {
+    std::free(owned);
+    clip = other.clip;
+    pixels = other.pixels;
+    width = other.width;
+    height = other.height;
+    owned = other.owned;
+    other.pixels = other.owned = nullptr;
+    other.width = other.height = 0;
+    other.resetClip();
+  }
+  return *this;
+}
+
 void Surface::create(int w, int h) {
+  freePixels();
   width = static_cast<uint16_t>(w > 0 ? w : 0);
   height = static_cast<uint16_t>(h > 0 ? h : 0);
   std::size_t n = static_cast<std::size_t>(width) * height;
-  pixels = static_cast<uint16_t*>(std::calloc(n ? n : 1, sizeof(uint16_t)));
+  pixels = owned = static_cast<uint16_t*>(std::calloc(n ? n : 1, sizeof(uint16_t)));
+  resetClip();
+}
+
+void Surface::adoptPixels(uint16_t* block, int w, int h) {
+  freePixels();
+  pixels = owned = block;
+  width = static_cast<uint16_t>(block && w > 0 ? w : 0);
+  height = static_cast<uint16_t>(block && h > 0 ? h : 0);
   resetClip();
 }
 
@@ -37,8 +70,8 @@ void Surface::loadImage(uint16_t id, const char* type) {
 }
 
 void Surface::freePixels() {
-  std::free(pixels);
-  pixels = nullptr;
+  std::free(owned);
+  owned = pixels = nullptr;
 }
 
 Surface* Surface::clone() const {

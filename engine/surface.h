@@ -8,18 +8,32 @@
 
 struct FontDescriptor;
 
+// A surface owns the pixels it allocated (create, adoptPixels) and frees them
+// when it goes; pixels set directly are a view of someone else's store and are
+// never freed here.
 struct Surface {
   Rect clip;  // first member: a Surface can stand where its clip Rect is wanted
   uint16_t* pixels = nullptr;
   uint16_t width = 0;
   uint16_t height = 0;
 
+  Surface() = default;
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+
   // New zero-filled pixels (the device left them uncleared; zero keeps frame
-  // captures reproducible). The clip is the whole surface.
+  // captures reproducible), replacing any the surface had. The clip is the
+  // whole surface.
   void create(int width, int height);
   void createFilled(int width, int height, uint16_t colour);
+  // Takes a width x height block from malloc as this surface's own pixels.
+  void adoptPixels(uint16_t* block, int width, int height);
   // Decodes resource (id, type) into this surface; an empty surface on failure.
   void loadImage(uint16_t id, const char* type = "PNG");
+  // Frees the pixels now (a view is only let go); the size is kept.
   void freePixels();
   Surface* clone() const;
   void fill(uint16_t colour);
@@ -35,6 +49,9 @@ struct Surface {
   void drawText(int16_t x, int16_t y, const char* text, const FontDescriptor& font);
 
   static Surface* createDisplay();
+
+ private:
+  uint16_t* owned = nullptr;  // the block this surface frees
 };
 
 // A new surface of the given size (zero-filled); never null.

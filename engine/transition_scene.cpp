@@ -28,6 +28,7 @@ void TransitionScene::enter() {
   time = 0;
   // Cleared to black: some screens draw their picture only once, and whatever a
   // fresh block held would otherwise show through the first frames.
+  delete transitionSurface;  // entered again before it left
   transitionSurface = newSurface(240, 320);
   transitionSurface->fill(0);
   if (transitionTarget) transitionTarget->enter();
@@ -35,11 +36,8 @@ void TransitionScene::enter() {
 }
 
 void TransitionScene::leave() {
-  if (transitionSurface) {
-    transitionSurface->freePixels();
-    delete transitionSurface;
-    transitionSurface = nullptr;
-  }
+  delete transitionSurface;
+  transitionSurface = nullptr;
   if (transitionSource) transitionSource->leave();
   transitionRunning = nullptr;
 }

@@ -1,5 +1,7 @@
-// Runs arbitrary words as a sprite's motion program for a few hundred frames:
-// recorded input comes back from replay files that anyone can edit.
+// Runs arbitrary words as a sprite's motion program for 64 frames: recorded
+// input comes back from replay files that anyone can edit. Few frames and the
+// fuzzing build's short bound on a step (engine/sprite.h) keep an input that
+// loops to a fraction of a millisecond.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   child->collisionLayer = 4;
   child->setScript(&program);
   s->addChildBack(child);
-  for (int frame = 0; frame < 200; ++frame) {
+  constexpr int frames = 64;
+  for (int frame = 0; frame < frames; ++frame) {
     scene.time = static_cast<uint16_t>(scene.time + 1);
     scene.update();
     scene.draw();

@@ -39,6 +39,10 @@ GameApp::GameApp() {
   frameRate = 36;
 }
 
+GameApp::~GameApp() {
+  if (configFile == settingsFile.get()) configFile = nullptr;
+}
+
 void GameApp::quit() {
   if (storeRecordingOnQuit) storeRecordingOnQuit();
   Application::quit();
@@ -85,7 +89,8 @@ void GameApp::start() {
   if (!settingsKept || !replaysKept)
     std::fprintf(stderr, "skylance: %s cannot be written to: %s will not be kept\n", appDirectory().c_str(),
                  settingsKept ? "replays" : replaysKept ? "settings" : "settings and replays");
-  configFile = makeConfigFile();
+  settingsFile.reset(makeConfigFile());
+  configFile = settingsFile.get();
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectScreenLinks();

@@ -2,11 +2,15 @@
 // screens, the settings file and the loader thread.
 #pragma once
 
+#include <memory>
+
 #include "engine/application.h"
+#include "engine/settings.h"
 
 class GameApp : public Application {
  public:
   GameApp();
+  ~GameApp() override;
   void quit() override;
   void onReady() override;
   void onReadyLate() override;
@@ -15,6 +19,9 @@ class GameApp : public Application {
   void registerFonts() override;
   void registerFillStyles() override;
   void start() override;
+
+ private:
+  std::unique_ptr<SaveFile> settingsFile;  // configFile while the game lives
 };
 
 // Run by quit before the program ends, so a recorded game that is being

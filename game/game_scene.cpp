@@ -93,6 +93,7 @@ void GameScene::enter() {
 
 void GameScene::leave() {
   if (replaying) {
+    if (PlayerShip* s = ship(); s && !s->parent) delete s;  // it never joined the tree it would go with
     subject = nullptr;  // goes with the tree
   } else {
     PlayerShip* old = ship();

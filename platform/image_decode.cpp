@@ -21,8 +21,7 @@ inline uint16_t toRgb565(unsigned r, unsigned g, unsigned b) {
 }
 
 void setEmpty(Surface& out) {
-  std::free(out.pixels);
-  out.pixels = nullptr;
+  out.freePixels();
   out.width = out.height = 0;
   out.resetClip();
 }
@@ -91,11 +90,10 @@ bool decodePng(const uint8_t* data, std::size_t size, Surface& out) {
   bool ok = job.png && job.info && readPng(job);
   if (ok) {
     std::size_t n = static_cast<std::size_t>(job.width) * job.height;
-    out.pixels = static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t)));
+    out.adoptPixels(static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t))), static_cast<int>(job.width),
+                    static_cast<int>(job.height));
     ok = out.pixels != nullptr;
     if (ok) {
-      out.width = static_cast<uint16_t>(job.width);
-      out.height = static_cast<uint16_t>(job.height);
       // Laid over black, as the picture would be drawn into a fresh bitmap.
       for (std::size_t i = 0; i < n; ++i) {
         const uint8_t* p = job.rgba + i * 4;
@@ -183,9 +181,7 @@ bool decodeJpeg(const uint8_t* data, std::size_t size, Surface& out) {
     std::free(job.pixels);
     return false;
   }
-  out.pixels = job.pixels;
-  out.width = static_cast<uint16_t>(job.width);
-  out.height = static_cast<uint16_t>(job.height);
+  out.adoptPixels(job.pixels, static_cast<int>(job.width), static_cast<int>(job.height));
   return true;
 }
 

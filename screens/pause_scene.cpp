@@ -142,7 +142,6 @@ void PauseScene::draw() {
   const int t = time;
   Surface* black = newSurface(240, 320);
   blit(s, *black, 0, 0, nullptr, BlitMode::Alpha, static_cast<uint16_t>(t <= 20 ? 255 - 6 * t : 128), 0);
-  black->freePixels();
   delete black;
 
   if (t < 8) {

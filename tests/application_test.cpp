@@ -52,6 +52,9 @@ class ProbeApp : public Application {
     setScene(&scene);
     configFile = &save;
   }
+  ~ProbeApp() override {
+    if (configFile == &save) configFile = nullptr;  // no pointer to it outlives the test
+  }
   void onReady() override { order.push_back("ready"); }
   void onReadyLate() override { order.push_back("late"); }
   std::vector<std::string> order;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "engine/image_set.h"
 #include "engine/scene.h"
@@ -11,6 +13,14 @@
 #include "tests/support/harness.h"
 
 namespace {
+
+// The sets a test made, deleted when it ends.
+std::vector<std::unique_ptr<ImageSet>> madeSets;
+
+ImageSet* keep(ImageSet* set) {
+  madeSets.emplace_back(set);
+  return set;
+}
 
 // An image set of one picture drawn from rows of text ('#' opaque).
 ImageSet* pictureSet(std::initializer_list<const char*> rows) {
@@ -24,7 +34,7 @@ ImageSet* pictureSet(std::initializer_list<const char*> rows) {
   }
   auto* set = new ImageSet(uint16_t{1});
   set->frames[0] = s;
-  return set;
+  return keep(set);
 }
 
 // 8x8: an opaque left half, a clear right half.
@@ -59,9 +69,16 @@ class Collision : public ::testing::Test {
   void SetUp() override {
     testing_support::freshMachine("collision");
     currentScene = &scene;
+    savedTarget = renderTarget;
   }
-  void TearDown() override { currentScene = nullptr; }
+  void TearDown() override {
+    currentScene = nullptr;
+    renderTarget = savedTarget;
+    scene.reset();  // the sprites go before the sets they show
+    madeSets.clear();
+  }
   Scene scene;
+  Surface* savedTarget = nullptr;
 };
 
 }  // namespace
@@ -137,22 +154,24 @@ TEST_F(Collision, ChildIsHitFirstAndDamageIsExchanged) {
   EXPECT_EQ(turret->hitFlash, 1);
   EXPECT_EQ(shot.hitFlash, 1);
   // The hit flashes white when drawn: blit parameter 0xFFFF tints toward white.
-  Surface* target = newSurface(240, 320);
-  renderTarget = target;
+  Surface target;
+  target.create(240, 320);
+  renderTarget = &target;
   Sprite red(20, 20, 0, 0, 0, 0);
   auto* redSet = pictureSet({"##", "##"});
   redSet->frames[0]->fill(0xF800);
   red.setImageSet(redSet);
   red.hitFlash = 1;
   red.draw();
-  EXPECT_EQ(target->pixel(19, 19), 0xF3EF);
+  EXPECT_EQ(target.pixel(19, 19), 0xF3EF);
+  renderTarget = savedTarget;
 }
 
 TEST_F(Collision, RotatedSpritesCollideByDirectionNotSpin) {
   // A 10-frame rotated set of a horizontal bar: heading 90 turns it upright.
   Surface* bar = newSurface(9, 9);
   for (int x = 0; x < 9; ++x) bar->pixels[4 * 9 + x] = 0xFFFF;
-  auto* rotated = new RotatedImageSet(bar, 10);
+  auto* rotated = keep(new RotatedImageSet(bar, 10));
   Sprite* target = new Sprite(100, 100, 0, 90, 0, 0);
   target->setImageSet(rotated);
   target->collisionLayer = 4;

@@ -1,6 +1,7 @@
 // Screen tint, the animated backgrounds and the effect sprites.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -150,6 +151,7 @@ TEST_F(EffectsTest, TintDrawBlendsTowardTheColourOrEachPixelsGrey) {
 // ---- backgrounds ---------------------------------------------------------------
 
 TEST_F(EffectsTest, FireSeedsTheBottomRowFromTheCentreOutOnlyOnce) {
+  ASSERT_EQ(fireEffectState.instances, 0) << "a flame left burning by an earlier test";
   fireEffectState.width = 0;
   effectRandom.seed(7);
   {
@@ -190,6 +192,23 @@ TEST_F(EffectsTest, FireSeedsTheBottomRowFromTheCentreOutOnlyOnce) {
   bool outsideCentre = false;
   for (int x = 0; x < 240; ++x) outsideCentre |= (x < 115 || x > 138) && fireEffectState.heat[x] != 0;
   EXPECT_TRUE(outsideCentre);
+}
+
+TEST_F(EffectsTest, FlamesShareTheirBuffersUntilTheLastOneGoes) {
+  ASSERT_EQ(fireEffectState.instances, 0) << "a flame left burning by an earlier test";
+  auto first = std::make_unique<FireEffect>();
+  const uint8_t* heat = fireEffectState.heat;
+  {
+    FireEffect second;
+    second.update();
+    EXPECT_EQ(fireEffectState.heat, heat);
+  }
+  EXPECT_EQ(fireEffectState.heat, heat) << "the first flame still burns";
+  first->update();
+  first->draw();
+  first.reset();
+  EXPECT_EQ(fireEffectState.heat, nullptr);
+  EXPECT_EQ(fireEffectState.palette, nullptr);
 }
 
 TEST_F(EffectsTest, FireBlurIsComputedInPlaceInLinearOrder) {

@@ -60,14 +60,13 @@ TEST_F(Turrets, LaserTurretFiresEveryFiftyFramesAfterTheFirstHundred) {
   ASSERT_NE(beam, nullptr);
   EXPECT_EQ(beam->y, 110 + 10);  // made at y + 10, then its first move
   // Each beam flies off long before the next; note the frames new ones appear.
+  // A beam is new while it stands where every beam starts: the old one's
+  // memory may already hold the new one, so its address tells nothing.
   std::vector<int> fired;
-  Sprite* last = beam;
   for (int i = 101; i <= 250; ++i) {
     frame();
-    if (lists[4]->firstChild && lists[4]->firstChild != last) {
-      last = lists[4]->firstChild;
-      fired.push_back(i);
-    }
+    for (Sprite* s : children(lists[4]))
+      if (dynamic_cast<Laser*>(s) && s->y == 110 + 10) fired.push_back(i);
   }
   EXPECT_EQ(fired, (std::vector<int>{150, 200, 250}));
 }

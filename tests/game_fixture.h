@@ -30,6 +30,7 @@
 #include "screens/replay_files.h"
 #include "screens/screen_links.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace game_test {
 
@@ -47,14 +48,16 @@ std::vector<T*> allIn(Sprite* list) {
 }
 
 
-// The loader fills the picture registry once per test run; the sets stay.
+// The loader fills the picture registry and the sound slots for the first
+// test of a suite; they stay until the suite ends (tests/support/teardown.h).
+// Either may have been released by a test before this one.
 inline void loadGameContent() {
-  static bool loaded = false;
-  if (loaded && getImageSet(shipImageSet)) return;
+  constexpr int firstStageMusic = 15;
+  if (getImageSet(shipImageSet) && soundSlots[firstStageMusic].start) return;
+  testing_support::releaseLoadedContent();
   reserveImageSets();
   startLoader();
   joinLoader();
-  loaded = true;
 }
 
 inline void resetGameState() {

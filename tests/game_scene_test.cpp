@@ -62,11 +62,7 @@ class GameSceneRun : public StageTest {
     using namespace platform::headless;
     for (uint16_t k : {VK::Right, VK::Left, VK::Up, VK::Down}) setKeyHeld(k, false);
     for (uint8_t k : {keyA, keyB, keyC, keyD}) setKeyHeld(k, false);
-    // The application made its own display surface.
-    if (renderTarget && renderTarget != &screen) {
-      renderTarget->freePixels();
-      delete renderTarget;
-    }
+    // The application took its own display surface with it.
     renderTarget = &screen;
     StageTest::TearDown();
   }

@@ -374,16 +374,9 @@ TEST_F(PlayerShipTest, ScoutWeaponsUpgradeOnceAndSwitchKeepingTheUpgrade) {
 }
 
 TEST_F(PlayerShipTest, SparkScoutsFireOnTheirBeat) {
-  Sprite* effects = scene->layers.get(11);
-  // Only the sparks: the stage's own kills put explosions and gems there too.
-  auto count = [&] {
-    int n = 0;
-    if (Sprite* c = effects->firstChild) do {
-        n += dynamic_cast<ScoutShot*>(c) != nullptr;
-        c = c->next;
-      } while (c != effects->firstChild);
-    return n;
-  };
+  // Only the Scouts' sparks: whether the ship's own volleys share the list
+  // depends on which object kinds are registered.
+  auto count = [&] { return static_cast<int>(game_test::allIn<ScoutShot>(scene->layers.get(11)).size()); };
   for (uint16_t upgraded : {0, 1}) {
     for (Scout* s : {ship->leftScout, ship->rightScout}) s->weaponKind = 2;  // fires nothing
     for (int i = 0; i < 30; ++i) step();  // earlier sparks burn out

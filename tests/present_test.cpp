@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/surface.h"
@@ -13,13 +15,7 @@
 
 namespace {
 
-struct FreeSurface {
-  void operator()(Surface* s) const {
-    s->freePixels();
-    delete s;
-  }
-};
-using Display = std::unique_ptr<Surface, FreeSurface>;
+using Display = std::unique_ptr<Surface>;
 
 Display displayFor(int w, int h) {
   testing_support::freshMachine("present");
@@ -218,4 +214,47 @@ TEST(SurfaceOps, LineOutsideFadeAndClone) {
   c->freePixels();
   delete c;
   s.freePixels();
+}
+
+// The leak checker and AddressSanitizer watch these: a block freed twice, a
+// view's store freed, or pixels a surface let go of without freeing fail here.
+TEST(SurfaceOps, ASurfaceFreesWhatItAllocatedAndNothingElse) {
+  {
+    Surface s;
+    s.create(4, 4);
+    s.create(6, 2);  // the first block goes
+    EXPECT_EQ(s.width, 6);
+    s.fill(0x0F0F);
+    Surface moved(std::move(s));
+    EXPECT_EQ(s.pixels, nullptr);
+    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(moved.pixel(5, 1), 0x0F0F);
+    Surface assigned;
+    assigned.create(1, 1);
+    assigned = std::move(moved);  // frees its own 1 x 1 block, takes the 6 x 2 one
+    EXPECT_EQ(assigned.width, 6);
+    EXPECT_EQ(assigned.pixel(0, 0), 0x0F0F);
+    EXPECT_EQ(moved.pixels, nullptr);
+  }
+  {
+    std::vector<uint16_t> store(12, 0x1111);
+    Surface view;
+    view.pixels = store.data();  // someone else's pixels
+    view.width = 4;
+    view.height = 3;
+    view.fill(0x2222);
+    view.freePixels();
+    EXPECT_EQ(view.pixels, nullptr);
+    EXPECT_EQ(store[11], 0x2222);
+  }
+  {
+    auto* block = static_cast<uint16_t*>(std::malloc(3 * 2 * sizeof(uint16_t)));
+    Surface adopted;
+    adopted.adoptPixels(block, 3, 2);
+    EXPECT_EQ(adopted.pixels, block);
+    EXPECT_EQ(adopted.clip.right, 3);
+    EXPECT_EQ(adopted.clip.bottom, 2);
+    adopted.fill(7);
+  }
+  delete newSurface(240, 320);  // a surface made and dropped takes its pixels along
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "game/game_state.h"
@@ -84,7 +85,7 @@ TEST_F(Records, NamesAreFourBytesZeroPadded) {
 }
 
 TEST_F(Records, ConfigFileIs675BytesAndReadsBackByteForByte) {
-  SaveFile* f = makeConfigFile();
+  const std::unique_ptr<SaveFile> f(makeConfigFile());
   scoreCounter = 1234;
   insertHighScore();
   setHighScoreName(0, "ZED\0");

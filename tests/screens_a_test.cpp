@@ -76,7 +76,9 @@ class MenuScreens : public ::testing::Test {
 
   void SetUp() override {
     testing_support::freshMachine("screens-a");
-    if (!renderTarget) renderTarget = newSurface(240, 320);
+    screen.create(240, 320);
+    savedTarget = renderTarget;
+    renderTarget = &screen;
     // Every slot plays something, so each sound a screen starts is seen.
     static const uint8_t silence[64] = {};
     for (SoundSlot& s : soundSlots) {
@@ -110,6 +112,11 @@ class MenuScreens : public ::testing::Test {
     recording = replaying = 0;
     difficulty = 1;
     pendingScene = nullptr;
+  }
+
+  // Not in TearDown: a test may tear down half way and go on drawing.
+  ~MenuScreens() override {
+    if (renderTarget == &screen) renderTarget = savedTarget;
   }
 
   void TearDown() override {
@@ -164,6 +171,8 @@ class MenuScreens : public ::testing::Test {
   }
 
   bool quit = false;
+  Surface screen;
+  Surface* savedTarget = nullptr;
 };
 
 // ---- title -------------------------------------------------------------------
@@ -409,6 +418,7 @@ TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
 }
 
 TEST_F(MenuScreens, ModeSelectGoesBackWithoutPreviewsLinked) {
+  unlinkPreviews();  // a start-up earlier in the process may have linked the game's
   show(ModeSelectScene::instance());
   EXPECT_EQ(ModeSelectScene::instance()->layers.get(12), nullptr);
   step(2);
@@ -570,6 +580,8 @@ class PauseTest : public MenuScreens {
   }
   void TearDown() override {
     MenuScreens::TearDown();
+    // Leaving the game made the ship for the next stage.
+    if (game->subject != ship) delete game->subject;
     game->subject = nullptr;
     delete ship;
   }

@@ -85,9 +85,6 @@ class EndScreens : public ::testing::Test {
     currentScene = nullptr;
     screenLinks::titleScreen = screenLinks::highScoreScreen = screenLinks::replayListScreen = nullptr;
     app.shutdown();
-    renderTarget->freePixels();
-    delete renderTarget;
-    renderTarget = nullptr;
   }
 
   void frames(int n) { testing_support::runFrames(app, n); }

@@ -1,6 +1,9 @@
 // Where and how a sprite's frame reaches the render target.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/blitter.h"
 #include "engine/image_set.h"
 #include "engine/sprite.h"
@@ -9,12 +12,16 @@
 
 namespace {
 
+// Sets made by filledSet: they outlive the sprites that show them and go at exit.
+std::vector<std::unique_ptr<ImageSet>> madeSets;
+
 ImageSet* filledSet(int w, int h, uint16_t colour, int frames = 1) {
   auto* set = new ImageSet(static_cast<uint16_t>(frames));
   for (int i = 0; i < frames; ++i) {
     set->frames[i] = newSurface(w, h);
     set->frames[i]->fill(colour);
   }
+  madeSets.emplace_back(set);
   return set;
 }
 
@@ -28,7 +35,10 @@ int countColour(const Surface& s, uint16_t c) {
 
 TEST(SpriteDraw, PlacementGrowthShadowAndBadFrames) {
   testing_support::freshMachine("sprite-draw");
-  Surface* target = newSurface(240, 320);
+  auto owned = std::make_unique<Surface>();
+  Surface* target = owned.get();
+  target->create(240, 320);
+  Surface* saved = renderTarget;
   renderTarget = target;
   Sprite s(50, 60, 0, 0, 0, 0);
   s.setImageSet(filledSet(5, 3, 0x07E0, 2));
@@ -85,4 +95,5 @@ TEST(SpriteDraw, PlacementGrowthShadowAndBadFrames) {
   EXPECT_EQ(target->pixel(18, 23), 0x7BEF);
   EXPECT_EQ(target->pixel(19, 23), 0xFFFF);
   EXPECT_EQ(target->pixel(10, 16), 0xFFFF);
+  renderTarget = saved;
 }

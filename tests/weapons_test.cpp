@@ -78,10 +78,12 @@ class WeaponsTest : public StageTest {
   }
   Sprite* effects() { return scene->layers.get(11); }
   int ownShots() { return ownShotsIn(effects()); }
-  bool inEffects(Sprite* s) { return inList(s, 11); }
-  bool inList(Sprite* s, int n) {
-    for (Sprite* c : allIn<Sprite>(scene->layers.get(n)))
-      if (c == s) return true;
+  // Whether a still bullet placed by enemyAt is there yet. Sprites are told
+  // apart by where they stand, never by address: a removed sprite's memory is
+  // soon another's.
+  bool bulletAt(int16_t x, int16_t y) {
+    for (Sprite* c : allIn<Sprite>(scene->layers.get(10)))
+      if (c->collisionLayer == CollisionLayer::EnemyShot && c->x == x && c->y == y) return true;
     return false;
   }
   // A still target of a real picture on the air layer, in list 10.
@@ -181,13 +183,19 @@ TEST_F(WeaponsTest, AShotLeavingAtTheTopGoesOnceItsWholeBoxIsAbove) {
   effects()->addChildFront(shot);
   const int h = shot->height;
   ASSERT_GT(h, 0);
+  // The ship fires beside it: the still shot is told apart by where it stands.
+  auto stillShotAt = [&](int y) {
+    for (PlayerShot* s : allIn<PlayerShot>(effects()))
+      if (s->x == 120 && s->y == y && s->speed == 0) return true;
+    return false;
+  };
   shot->y = static_cast<int16_t>(-h);
   step();
-  ASSERT_TRUE(inEffects(shot)) << "still touching the top edge";
+  ASSERT_TRUE(stillShotAt(-h)) << "still touching the top edge";
   shot->y = static_cast<int16_t>(-h - 1);
   shot->speed = 0;
   step();
-  EXPECT_FALSE(inEffects(shot));
+  EXPECT_FALSE(stillShotAt(-h - 1));
 }
 
 TEST_F(WeaponsTest, TheShipFiresItsProgramByTypeKindAndPower) {

@@ -17,8 +17,10 @@ FireEffectState fireEffectState;
 
 FireEffect::FireEffect() : Sprite(0, 0, 0, 0, 0, 0) {
   FireEffectState& f = fireEffectState;
-  f.heat = new uint8_t[W * H]();
-  f.palette = new uint16_t[256]();
+  if (f.instances++ == 0) {
+    f.heat = new uint8_t[W * H]();
+    f.palette = new uint16_t[256]();
+  }
   // Black to red to yellow to white.
   for (int i = 0; i < 85; ++i) {
     const unsigned a = 3u * i;
@@ -29,10 +31,12 @@ FireEffect::FireEffect() : Sprite(0, 0, 0, 0, 0, 0) {
 }
 
 FireEffect::~FireEffect() {
-  delete[] fireEffectState.heat;
-  delete[] fireEffectState.palette;
-  fireEffectState.heat = nullptr;
-  fireEffectState.palette = nullptr;
+  FireEffectState& f = fireEffectState;
+  if (--f.instances > 0) return;
+  delete[] f.heat;
+  delete[] f.palette;
+  f.heat = nullptr;
+  f.palette = nullptr;
 }
 
 bool FireEffect::update() {

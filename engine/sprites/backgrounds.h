@@ -14,6 +14,7 @@ struct FireEffectState {
   uint16_t* palette = nullptr;  // 256 entries, 0-254 used
   uint16_t width = 0;
   uint8_t* heat = nullptr;  // 240 x 320, rows of 240
+  int instances = 0;        // the buffers live while any flame does
 };
 extern FireEffectState fireEffectState;
 

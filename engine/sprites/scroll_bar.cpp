@@ -125,7 +125,6 @@ Ticker::Ticker(int16_t y_, const char* text, const FontDescriptor& font) : Sprit
 }
 
 Ticker::~Ticker() {
-  textSurface->freePixels();
   delete textSurface;
 }
 

@@ -98,10 +98,7 @@ SoftKeyboard::SoftKeyboard(uint16_t maxLen_)
 
 SoftKeyboard::~SoftKeyboard() {
   delete[] text;
-  if (keyboardSurface) {
-    keyboardSurface->freePixels();
-    delete keyboardSurface;
-  }
+  delete keyboardSurface;
 }
 
 void SoftKeyboard::append(char c) {

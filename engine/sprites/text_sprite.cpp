@@ -16,8 +16,6 @@ uint8_t* stageIndexHook = nullptr;
 namespace {
 
 void freeSurface(Surface*& s) {
-  if (!s) return;
-  s->freePixels();
   delete s;
   s = nullptr;
 }

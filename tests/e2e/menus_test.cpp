@@ -77,7 +77,11 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   // The start of a run (other tests in this process may have shown the menus).
   titleIntroCounter = 0;
   titleSelectedItem = 0;
+  ModeSelectScene::instance()->selectedRow = 0;
+  optionState = OptionState{};
+  pauseSelectedItem = 0;
   difficulty = 0;  // no game played yet: the high scores open on EASY
+  shipTypeSetting = 1;
   for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
                                                 OptionScene::instance(), HighScoreScene::instance(),
                                                 PauseScene::instance()})
@@ -183,9 +187,8 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
 
   for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance()}) s->reset();
   GameScene::instance()->subject = nullptr;  // the ship went with the stage's tree
+  GameScene::instance()->tint = nullptr;     // and so did the tint
   currentScene = nullptr;
-  delete configFile;
-  configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);

@@ -79,8 +79,8 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   EXPECT_EQ(firstMenuScene(), TitleScene::instance());
   app.shutdown();
   // The game keeps these for the whole run; a test hands them back.
-  delete configFile;
-  configFile = nullptr;
+  TitleScene::instance()->reset();  // its flame and pictures
+  currentScene = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);
