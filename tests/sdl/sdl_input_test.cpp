@@ -379,18 +379,11 @@ class SdlGame : public ::testing::Test {
     GameScene::instance()->subject = nullptr;
     currentScene = nullptr;
     transitionRunning = nullptr;
-    delete configFile;
-    configFile = nullptr;
+    // The settings file and the back buffer go with the application object.
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
       delete getImageSet(id);
       registerImageSet(id, nullptr);
     }
-    // The back buffer lives as long as the program; this process starts it again.
-    if (backBuffer) {
-      backBuffer->freePixels();
-      delete backBuffer;
-    }
-    renderTarget = nullptr;
   }
 
   GameApp app;
