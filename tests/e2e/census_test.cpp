@@ -129,14 +129,6 @@ class GameFromStartUp : public ::testing::Test {
     stageIndex = 0;
     difficulty = savedDifficulty;
     app.shutdown();
-    // The display surface made at start-up is the program's to the end.
-    if (renderTarget) {
-      renderTarget->freePixels();
-      delete renderTarget;
-      renderTarget = nullptr;
-    }
-    delete configFile;
-    configFile = nullptr;
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
       delete getImageSet(id);
       registerImageSet(id, nullptr);

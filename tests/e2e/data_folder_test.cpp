@@ -41,8 +41,6 @@ int occurrences(const std::string& text, const std::string& what) {
 void handBack() {
   firstMenuScene()->reset();
   currentScene = nullptr;
-  delete configFile;
-  configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);

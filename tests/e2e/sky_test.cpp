@@ -140,8 +140,6 @@ TEST(SkyEndToEnd, TheStageOneCloudLayerScrollsWithoutASeam) {
     s->reset();
   GameScene::instance()->subject = nullptr;
   currentScene = nullptr;
-  delete configFile;
-  configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);

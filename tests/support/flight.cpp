@@ -354,13 +354,6 @@ void GameFlight::shutDown() {
                    static_cast<Scene*>(ModeSelectScene::instance())})
     if (s) s->reset();
   currentScene = nullptr;
-  if (renderTarget) {
-    renderTarget->freePixels();
-    delete renderTarget;
-    renderTarget = nullptr;
-  }
-  delete configFile;
-  configFile = nullptr;
   for (uint16_t id = 0; id < imageSetCapacity; ++id) {
     delete getImageSet(id);
     registerImageSet(id, nullptr);
