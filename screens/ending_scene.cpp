@@ -11,7 +11,7 @@
 #include "engine/transition_scene.h"
 #include "game/game_state.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 
 // The epilogue as the game tells it; the staff roll credits the team.

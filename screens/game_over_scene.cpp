@@ -17,7 +17,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 
 namespace {

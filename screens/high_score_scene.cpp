@@ -9,7 +9,7 @@
 #include "engine/surface.h"
 #include "game/game_state.h"
 #include "screens/menu_common.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 #include "screens/title_scene.h"
 

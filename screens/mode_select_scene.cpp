@@ -16,7 +16,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/menu_common.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 #include "screens/title_scene.h"
 

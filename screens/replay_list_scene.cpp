@@ -20,7 +20,7 @@
 #include "engine/transition_scene.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 
 PtrArray<char> replayNames;
 uint16_t replayCount = 0;

@@ -25,9 +25,9 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/text_sprite.h"
 #include "game/enemies/enemy_hooks.h"
-#include "game/game_app.h"
-#include "screens/records.h"
-#include "screens/replay_files.h"
+#include "app/game_app.h"
+#include "game/records.h"
+#include "game/replay/replay_files.h"
 #include "screens/screen_links.h"
 #include "tests/support/harness.h"
 

@@ -11,7 +11,7 @@
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 #include "platform/headless/headless.h"
 #include "tests/game_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "engine/sprite.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include "game/content/catalogue.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 #include "screens/replay_list_scene.h"
 #include "screens/replay_pause_scene.h"
 #include "tests/support/harness.h"

@@ -27,7 +27,7 @@
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
 #include "screens/pause_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 #include "screens/title_scene.h"
 #include "tests/support/harness.h"

@@ -25,7 +25,7 @@
 #include "screens/ending_scene.h"
 #include "screens/game_over_scene.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 #include "screens/stage_result_scene.h"
 #include "tests/support/harness.h"

@@ -18,7 +18,7 @@
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "screens/title_scene.h"
 #include "tests/support/harness.h"
 

@@ -1,4 +1,4 @@
-#include "game/game_app.h"
+#include "app/game_app.h"
 
 #include <filesystem>
 
@@ -23,7 +23,7 @@
 #include "game/structures/structure_kinds.h"
 #include "game/weapon_kinds.h"
 #include "platform/platform.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
 #include "screens/title_scene.h"
 

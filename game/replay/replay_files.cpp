@@ -1,4 +1,4 @@
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
