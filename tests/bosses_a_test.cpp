@@ -19,7 +19,6 @@
 #include "game/enemies/aircraft.h"
 #include "game/enemies/more_kinds.h"
 #include "game/game_scene.h"
-#include "game/structures/structure_hooks.h"
 #include "screens/stage_result_scene.h"
 #include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
@@ -339,7 +338,6 @@ int jetCount(const Sprite* b) {
 }
 
 TEST_F(BossTest, JetsFlyOneWayAndFireTheOther) {
-  registerMoreEnemyKinds();  // the real JetFighter
   auto* b = place(new Stage1BossB(120, 80, 8), 9);
   b->script = nullptr;
   b->phase = 3;
@@ -604,15 +602,13 @@ TEST_F(BossTest, BossesDrawWithTheirPictures) {
 }
 
 TEST_F(BossTest, KindsAndProgramsAreRegistered) {
-  registerBossKindsA();
-  registerBossProgramsA();
   Sprite* b = spawnObject(29, 120, -80, 0, 270, 0, 0, 0);
   EXPECT_NE(dynamic_cast<TwinArmBoss*>(b), nullptr);
   removeBoss(b);
   for (uint16_t id : {19, 20, 31, 32, 33, 34, 35, 55}) EXPECT_NE(getMotionScript(id), nullptr) << id;
   EXPECT_EQ(getMotionScript(55)->length, 21u);
   EXPECT_EQ(getMotionScript(19)->length, 57u);
-  Sprite* a = makeStage1BossA(0, 0);
+  Sprite* a = newStage1BossA(0, 0);
   ASSERT_NE(dynamic_cast<Stage1BossA*>(a), nullptr);
   EXPECT_EQ(a->imageSet, getImageSet(32));
   EXPECT_EQ(a->hitPoints, 1000);

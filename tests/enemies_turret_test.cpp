@@ -161,7 +161,7 @@ TEST_F(Turrets, DeathLeavesAWreckInItsGroupsOwnCoordinates) {
   EXPECT_EQ(scoreCounter, 3);
   EXPECT_EQ(soundsOn(1), 1);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].type, 0);
+  EXPECT_EQ(drops[0].type, stageOneChoice);
   // After the turret: crater, smoke, wreck frames, glow, all at (100, 100).
   Sprite* crater = gun->next;
   auto* smoke = dynamic_cast<SmokeEmitter*>(crater->next);

@@ -45,8 +45,6 @@ class Heavy : public EnemyTest {
  protected:
   static void SetUpTestSuite() {
     EnemyTest::SetUpTestSuite();
-    registerHeavyKinds();
-    registerHeavyPrograms();
     for (int i = 0; i < 3; ++i) {
       saved[i] = getMotionScript(static_cast<uint16_t>(28 + i));
       registerMotionScript(static_cast<uint16_t>(28 + i), &stubPrograms[i]);
@@ -394,6 +392,7 @@ TEST_F(Heavy, DestroyedGunshipShrinksAwayInTenFramesEvenRightAfterItsEntry) {
   frame(121);
   frame(5);  // counter 5: still in its first twenty, after the scaling
   ASSERT_EQ(g->counter, 5);
+  scene->time = weaponDropTime - 1;  // the item may come down in the next frame
   g->damage = 500;
   frame();
   EXPECT_EQ(g->collisionLayer, CollisionLayer::Inert);
@@ -401,7 +400,7 @@ TEST_F(Heavy, DestroyedGunshipShrinksAwayInTenFramesEvenRightAfterItsEntry) {
   EXPECT_EQ(scoreCounter, 10);
   EXPECT_EQ(chainGauge, 40);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].type, 0);
+  EXPECT_EQ(drops[0].type, stageOneChoice);
   EXPECT_EQ(explosions(11), 7);
   frame();
   EXPECT_EQ(g->growW, -4);
@@ -430,7 +429,8 @@ TEST_F(Heavy, GunshipBlastRepeatsWithTheSameSeed) {
     g->damage = 500;
     frame(3);
     std::vector<int> dirs;
-    for (Sprite* s : children(lists[11])) dirs.push_back(s->direction);
+    for (Sprite* s : children(lists[11]))
+      if (!dynamic_cast<Item*>(s)) dirs.push_back(s->direction);
     g->state = SpriteState::Remove;
     clear(11);
     clear(10);
@@ -536,7 +536,7 @@ TEST_F(Heavy, DestroyedWarshipGoesAtOnce) {
   EXPECT_EQ(scoreCounter, 20);
   EXPECT_EQ(chainGauge, 40);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].type, 0);
+  EXPECT_EQ(drops[0].type, stageOneChoice);
   EXPECT_EQ(explosions(11), 7);
 }
 
@@ -700,6 +700,7 @@ TEST_F(Heavy, FortressDeathByVariant) {
     drops.clear();
     auto* f = spawn<GroundFortress>(4, 38, 120, 100, 0, 270, 0, 59, k.twin);
     frame(127);
+    scene->time = weaponDropTime - 2;
     f->damage = 1000;
     frame();
     frame();
@@ -707,7 +708,7 @@ TEST_F(Heavy, FortressDeathByVariant) {
     EXPECT_EQ(scoreCounter, k.score);
     EXPECT_EQ(chainGauge, 10);
     ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].type, 0);
+    EXPECT_EQ(drops[0].type, stageOneChoice);
     EXPECT_EQ(explosions(4), k.explosions);
     clear(4);
     clear(2);
