@@ -223,7 +223,7 @@ TEST_F(BossTest, GaugeAndBannerGoToTheEffectsList) {
   Sprite owner(120, 80, 0, 0, 0, 0);
   SegmentGauge* g = boss::addGauge(boss::twinArmThresholds, 5, &owner);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->owner, &owner);
+  EXPECT_EQ(g->owner.get(), &owner);
   EXPECT_EQ(g->parent, lists[11]);
   boss::addWarningBanner();
   auto* banner = dynamic_cast<TextSprite*>(lists[11]->firstChild);
@@ -394,7 +394,7 @@ TEST_F(BossTest, OnlyTheCoreCanBeHit) {
     }
   auto* gauge = dynamic_cast<SegmentGauge*>(lists[11]->firstChild);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->owner, b->core);
+  EXPECT_EQ(gauge->owner.get(), b->core);
   // Tree order: turrets then core; the core holds right arm, left arm, guns 6..0.
   auto kids = children(b->core);
   ASSERT_EQ(kids.size(), 9u);

@@ -261,10 +261,32 @@ TEST_F(BossesB, CannonFiresNineBulletsOnItsPhase) {
 
 // ---- stage 4 second form ---------------------------------------------------------------
 
+TEST_F(BossesB, AGaugeAndItsBossMayGoInEitherOrder) {
+  auto* boss = place(new Stage4BossB, 9);
+  SegmentGauge* gauge = boss->gauge.get();
+  ASSERT_NE(gauge, nullptr);
+  runUntil([&] { return boss->collisionLayer == CollisionLayer::Air; });
+  delete boss;  // gone before the stage is left
+  EXPECT_EQ(gauge->owner.get(), nullptr);
+  renderTarget = &screen;
+  frame(3);
+  gauge->draw();  // reads nothing of the boss
+  renderTarget = nullptr;
+
+  auto* next = place(new Stage4BossB, 9);
+  ASSERT_NE(next->gauge.get(), nullptr);
+  delete next->gauge.get();
+  EXPECT_EQ(next->gauge.get(), nullptr);
+  runUntil([&] { return next->collisionLayer == CollisionLayer::Air; });
+  frame(20);
+  clearList(9);
+}
+
+
 TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
   auto* boss = place(new Stage4BossB, 9);
-  ASSERT_NE(boss->gauge, nullptr);
-  EXPECT_EQ(boss->gauge->owner, boss);
+  ASSERT_NE(boss->gauge.get(), nullptr);
+  EXPECT_EQ(boss->gauge->owner.get(), boss);
   const int entrance = runUntil([&] { return boss->collisionLayer == CollisionLayer::Air; });
   EXPECT_EQ(entrance, 70 + 100 + 40 + 20 + 20 + 1);
   // Satellites stayed silent until the entrance was over.

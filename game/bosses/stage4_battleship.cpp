@@ -308,7 +308,7 @@ Stage4BossB::Stage4BossB() : Sprite(120, 320, 12, 270, 0, 78) {
   hitPoints = 2000;
   for (uint16_t h : {0, 120, 240})
     if (auto* s = new (std::nothrow) BossSatellite(h)) addChildFront(s);
-  gauge = boss::addGauge(boss::stage4BossBThresholds, 5, this);
+  gauge.reset(boss::addGauge(boss::stage4BossBThresholds, 5, this));
 }
 
 void Stage4BossB::changePhase() { boss::changePhase(*this, boss::stage4BossBRecipe, phase); }
