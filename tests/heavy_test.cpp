@@ -27,10 +27,6 @@ using namespace enemies_test;
 
 namespace {
 
-// Stand-ins for the bullet programs, so a shot tells which one it was given.
-constexpr int16_t haltWords[] = {MotionOp::Halt};
-const MotionScript stubPrograms[3] = {{haltWords, 1}, {haltWords, 1}, {haltWords, 1}};
-
 struct Shot {
   int kind;  // 1 blink, 2 spin
   int x, y, speed, direction, program, blitMode, grow;
@@ -43,15 +39,7 @@ struct Shot {
 
 class Heavy : public EnemyTest {
  protected:
-  static void SetUpTestSuite() {
-    EnemyTest::SetUpTestSuite();
-    for (int i = 0; i < 3; ++i) {
-      saved[i] = getMotionScript(static_cast<uint16_t>(28 + i));
-      registerMotionScript(static_cast<uint16_t>(28 + i), &stubPrograms[i]);
-    }
-  }
   static void TearDownTestSuite() {
-    for (int i = 0; i < 3; ++i) registerMotionScript(static_cast<uint16_t>(28 + i), saved[i]);
     // The loaded pictures, so that the leak check sees only what the game leaks.
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
       delete getImageSet(id);
@@ -63,9 +51,10 @@ class Heavy : public EnemyTest {
     renderTarget = nullptr;  // shots never leave a screen, so every one can be counted
   }
 
+  // Which of the bullet programs 28-30 a shot was given (0: none of them).
   static int programOf(const Sprite* s) {
-    for (int i = 0; i < 3; ++i)
-      if (s->script == &stubPrograms[i]) return 28 + i;
+    for (uint16_t id = 28; id <= 30; ++id)
+      if (s->script && s->script == getMotionScript(id)) return id;
     return 0;
   }
   // The shots list n gained in the last frame: new ones go to its head.
@@ -136,7 +125,6 @@ class Heavy : public EnemyTest {
   }
 
   std::vector<Sprite*> shots;
-  static inline const MotionScript* saved[3] = {};
 };
 
 }  // namespace

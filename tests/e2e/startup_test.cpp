@@ -24,6 +24,7 @@
 #include "game/game_state.h"
 #include "game/player.h"
 #include "game/replay/replay_files.h"
+#include "game/scene_exits.h"
 #include "screens/title_scene.h"
 #include "tests/support/game_start.h"
 #include "tests/support/harness.h"
@@ -127,6 +128,18 @@ TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
   stageIndex = 0;
   renderTarget = savedTarget;
   screen.freePixels();
+}
+
+// Every way up from the stage is needed: start-up stops, naming the one missing.
+TEST(GameStartupDeathTest, AStageExitLeftUnconnectedStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SceneExits exits;
+  exits.title = [] { return static_cast<Scene*>(TitleScene::instance()); };
+  exits.replayList = exits.pause = exits.replayPause = exits.gameOver = exits.title;
+  EXPECT_DEATH(setSceneExits(exits), "stage result");
+  // Each check runs in a fresh copy of the program, where nothing was started:
+  // a way out asked for before start-up connects it is as loud.
+  EXPECT_DEATH(gameOverScene(), "game over");
 }
 
 }  // namespace
