@@ -1,5 +1,7 @@
 #include "tests/support/game_start.h"
 
+#include <gtest/gtest.h>
+
 #include "engine/image_set.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
@@ -11,6 +13,23 @@
 #include "game/player.h"
 
 namespace testing_support {
+
+namespace {
+
+// The pictures the start-up loaded go back at the end of the run.
+class StartedGameEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
+      delete getImageSet(id);
+      registerImageSet(id, nullptr);
+    }
+  }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new StartedGameEnvironment);
+
+}  // namespace
 
 GameApp& startedGame() {
   static GameApp app;
