@@ -59,15 +59,13 @@ TEST_F(Turrets, LaserTurretFiresEveryFiftyFramesAfterTheFirstHundred) {
   auto* beam = dynamic_cast<Laser*>(lists[4]->firstChild);
   ASSERT_NE(beam, nullptr);
   EXPECT_EQ(beam->y, 110 + 10);  // made at y + 10, then its first move
-  // Each beam flies off long before the next; note the frames new ones appear.
+  // Each beam flies off long before the next; note the frames new ones appear
+  // (a beam in its first frame stands where it was made).
   std::vector<int> fired;
-  Sprite* last = beam;
   for (int i = 101; i <= 250; ++i) {
     frame();
-    if (lists[4]->firstChild && lists[4]->firstChild != last) {
-      last = lists[4]->firstChild;
-      fired.push_back(i);
-    }
+    for (Laser* l : childrenOf<Laser>(lists[4]))
+      if (l->y == 110 + 10) fired.push_back(i);
   }
   EXPECT_EQ(fired, (std::vector<int>{150, 200, 250}));
 }
