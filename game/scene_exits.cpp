@@ -6,7 +6,6 @@
 namespace {
 
 SceneExits exits;
-bool exitsSet = false;
 
 [[noreturn]] void missing(const char* name) {
   std::fprintf(stderr, "skylance: the stage's exit to the %s screen was never connected\n", name);
@@ -24,15 +23,12 @@ void setSceneExits(const SceneExits& e) {
   const struct {
     Scene* (*exit)();
     const char* name;
-  } all[] = {{e.title, "title"},     {e.replayList, "replay list"}, {e.pause, "pause"},
-             {e.replayPause, "replay pause"}, {e.gameOver, "game over"}, {e.stageResult, "stage result"}};
+  } all[] = {{e.title, "title"},           {e.replayList, "replay list"}, {e.pause, "pause"},
+             {e.replayPause, "replay pause"}, {e.gameOver, "game over"},     {e.stageResult, "stage result"}};
   for (const auto& x : all)
     if (!x.exit) missing(x.name);
   exits = e;
-  exitsSet = true;
 }
-
-bool sceneExitsSet() { return exitsSet; }
 
 Scene* titleScene() { return follow(exits.title, "title"); }
 Scene* replayScene() { return follow(exits.replayList, "replay list"); }

@@ -17,8 +17,6 @@ struct SceneExits {
 
 // Takes all six exits; aborts, naming it, when one is missing.
 void setSceneExits(const SceneExits& exits);
-// True once setSceneExits has run.
-bool sceneExitsSet();
 
 Scene* titleScene();
 Scene* replayScene();  // the replay list
