@@ -1,5 +1,5 @@
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "platform/image_decode.h"
 
 int main() {

@@ -18,7 +18,30 @@ Sprite::Sprite(int16_t x_, int16_t y_, int16_t speed_, uint16_t direction_, uint
   setImageSet(getImageSet(imageSetId));
 }
 
+void SpriteRef::reset(Sprite* s) {
+  if (target_) {
+    for (SpriteRef** at = &target_->refs_.first; *at; at = &(*at)->next_)
+      if (*at == this) {
+        *at = next_;
+        break;
+      }
+  }
+  target_ = s;
+  next_ = nullptr;
+  if (s) {
+    next_ = s->refs_.first;
+    s->refs_.first = this;
+  }
+}
+
 Sprite::~Sprite() {
+  for (SpriteRef* r = refs_.first; r;) {
+    SpriteRef* n = r->next_;
+    r->target_ = nullptr;
+    r->next_ = nullptr;
+    r = n;
+  }
+  refs_.first = nullptr;
   next->prev = prev;
   prev->next = next;
   // The parent's child walk relies on this: it never repairs firstChild itself.

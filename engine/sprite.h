@@ -22,6 +22,8 @@ namespace SpriteEvent {
 enum : int { Destroyed = 0, OutOfHitPoints = 3 };
 }
 
+class SpriteRef;
+
 class Sprite {
  public:
   Sprite(int16_t x, int16_t y, int16_t speed, uint16_t direction, uint16_t scriptId, uint16_t imageSetId);
@@ -105,6 +107,7 @@ class Sprite {
   void moveAndUpdateChildren();
 
  private:
+  friend class SpriteRef;
   // Bound on the operations of one step: recorded input read back from a file
   // can hold a jump to itself, which must not hang the game. The fuzzing build
   // stops sooner, so that such a loop costs the fuzzer microseconds a frame.
@@ -113,6 +116,47 @@ class Sprite {
 #else
   static constexpr int maxOpsPerStep = 1 << 16;
 #endif
+
+  // The references kept to this sprite, cleared when it goes. A copy of a
+  // sprite is referred to by nobody.
+  struct RefList {
+    SpriteRef* first = nullptr;
+    RefList() = default;
+    RefList(const RefList&) {}
+    RefList& operator=(const RefList&) { return *this; }
+  } refs_;
+};
+
+// A sprite kept by an object that does not own it, such as a gauge reading its
+// boss: it reads null once the sprite is destroyed, whichever of the two goes
+// first.
+class SpriteRef {
+ public:
+  SpriteRef() = default;
+  explicit SpriteRef(Sprite* s) { reset(s); }
+  ~SpriteRef() { reset(nullptr); }
+  SpriteRef(const SpriteRef&) = delete;
+  SpriteRef& operator=(const SpriteRef&) = delete;
+
+  void reset(Sprite* s);
+  Sprite* get() const { return target_; }
+
+ private:
+  friend class Sprite;
+  Sprite* target_ = nullptr;
+  SpriteRef* next_ = nullptr;
+};
+
+// A SpriteRef to a sprite of class T.
+template <class T>
+class SpriteHandle : public SpriteRef {
+ public:
+  SpriteHandle() = default;
+  explicit SpriteHandle(T* s) : SpriteRef(s) {}
+  void reset(T* s) { SpriteRef::reset(s); }
+  T* get() const { return static_cast<T*>(SpriteRef::get()); }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
 };
 
 // One frame's walk over holder's children: visit(child) updates it and returns

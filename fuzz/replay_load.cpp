@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (2u << 20)) return 0;

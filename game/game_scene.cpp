@@ -8,23 +8,15 @@
 #include "engine/sprites/screen_tint.h"
 #include "engine/sprites/text_sprite.h"
 #include "engine/transition_scene.h"
-#include "game/enemies/enemy_hooks.h"
-#include "game/game_app.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
 #include "game/items.h"
 #include "game/player.h"
-#include "game/replay_hooks.h"
+#include "game/records.h"
+#include "game/replay/replay_files.h"
+#include "game/scene_exits.h"
 #include "game/scouts.h"
 #include "game/stage_builders.h"
-#include "screens/game_over_scene.h"
-#include "screens/pause_scene.h"
-#include "screens/records.h"
-#include "screens/replay_files.h"
-#include "screens/replay_list_scene.h"
-#include "screens/replay_pause_scene.h"
-#include "screens/screen_links.h"
-#include "screens/title_scene.h"
 
 GameScene* GameScene::instance() {
   static GameScene* scene = new (std::nothrow) GameScene;
@@ -74,7 +66,7 @@ void GameScene::enter() {
   else
     appendToList(nullptr);
   if (stageIndex == 0) gameStartTime = platform::localTime();
-  if (recording) recordStage(this, ReplayMark::Start);
+  if (recording) recordReplay(this, true);
   chainBonus = 0;
   stageBonus = 0;
   hitsTaken = 0;
@@ -99,7 +91,7 @@ void GameScene::leave() {
     PlayerShip* old = ship();
     subject = PlayerShip::cloneFor(old);
     if (old && !old->parent) delete old;  // a ship that never joined the stage's tree
-    if (recording) recordStage(this, ReplayMark::End);
+    if (recording) recordReplay(this, false);
   }
   stopMusic(18);
   stopMusic(19);
@@ -150,13 +142,8 @@ void GameScene::draw() {
   drawTopLine();
 }
 
-// ---- links to the rest of the program ---------------------------------------------------------
+// ---- what the screens and the program ask of the stage ------------------------------------------
 
-namespace {
-
-PlayerShip* asShip(Sprite* s) { return dynamic_cast<PlayerShip*>(s); }
-
-// The mode select screen's preview: a ship at full power that fires for ever.
 Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t type, uint8_t weaponKind, uint8_t scoutWeaponKind) {
   auto* s = new (std::nothrow) PlayerShip(x, y, type, shipImageSet);
   if (!s) return nullptr;
@@ -170,49 +157,20 @@ Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t type, uint8_t weaponKind, 
   return s;
 }
 
+void setPreviewShipType(Sprite* ship, uint8_t type) {
+  if (auto* s = dynamic_cast<PlayerShip*>(ship)) {
+    s->setShipType(type);
+    s->updateWeapon();
+  }
+}
+
 // Quitting while a recorded stage is played or paused ends it with the
 // give-up word and stores it, so the replay file keeps the stage.
-void storeStageOnQuit() {
+void storeRecordingOnQuit() {
   GameScene* game = GameScene::instance();
   if (!game || replaying || !recording) return;
-  if (currentScene != game && currentScene != PauseScene::instance()) return;
+  if (currentScene != game && currentScene != pauseScene()) return;
   if (Sprite* s = game->subject; s && s->pc >= 0 && static_cast<std::size_t>(s->pc) < inputScriptWords)
     game->inputScript[s->pc] = PlayerWord::EndGame;
   game->leave();
-}
-
-}  // namespace
-
-void connectGameState() {
-  scoreCounterHook = &scoreCounter;
-  stageIndexHook = &stageIndex;
-
-  titleSceneHook = [] { return static_cast<Scene*>(TitleScene::instance()); };
-  replaySceneHook = [] { return static_cast<Scene*>(ReplayScene::instance()); };
-  pauseSceneHook = [] { return static_cast<Scene*>(PauseScene::instance()); };
-  replayPauseSceneHook = [] { return static_cast<Scene*>(ReplayPauseScene::instance()); };
-  gameOverSceneHook = [] { return static_cast<Scene*>(GameOverScene::instance()); };
-
-  recordReplayHook = [](GameScene* scene, ReplayMark mark) { recordReplay(scene, mark == ReplayMark::Start); };
-  replaySaveShipState = [](Sprite* ship, uint8_t out[replayStateSize]) {
-    PlayerState st;
-    if (PlayerShip* s = asShip(ship)) s->saveState(&st);
-    st.write(out);
-  };
-  replayLoadShipState = [](Sprite* ship, const uint8_t in[replayStateSize]) {
-    const PlayerState st = PlayerState::read(in);
-    if (PlayerShip* s = asShip(ship)) s->loadState(&st);
-  };
-  storeRecordingOnQuit = storeStageOnQuit;
-
-  enemy_hooks::addItemScore = [](Sprite* ship, int n) {
-    if (PlayerShip* s = asShip(ship)) s->addItemScore(static_cast<uint16_t>(n));
-  };
-  screenLinks::makePreviewShip = makePreviewShip;
-  screenLinks::setPreviewShipType = [](Sprite* ship, uint8_t type) {
-    if (PlayerShip* s = asShip(ship)) {
-      s->setShipType(type);
-      s->updateWeapon();
-    }
-  };
 }

@@ -59,3 +59,14 @@ Scene* sceneChangeTarget(Scene* s);
 void decayChain(uint16_t sceneTime);
 // BONUS of a stage for the ship that ends it.
 uint16_t stageBonusFor(const PlayerShip* ship);
+
+// The mode select screen's preview: a ship of image set 9 at (x, y) at full
+// power and speed 0 with the weapon kinds given and its scouts turned to 250
+// and 290; it fires for ever into display list 11 of the current scene.
+Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t shipType, uint8_t weaponKind, uint8_t scoutWeaponKind);
+// setShipType then updateWeapon on a preview ship (anything else is left alone).
+void setPreviewShipType(Sprite* ship, uint8_t shipType);
+
+// Run before the program ends, so a recorded game that is being played (or is
+// paused) keeps its current stage in the replay file.
+void storeRecordingOnQuit();

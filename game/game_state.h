@@ -21,10 +21,3 @@ extern platform::LocalTime gameStartTime;
 
 // The transition effect that enters each stage.
 extern const int32_t stageEntryTransitions[6];
-
-// Connects the stage to the rest of the program (game_scene.cpp): the engine's
-// hooks at this state (the score that formations pay into, the stage number
-// that messages print), the screens a stage hands over to, the replay
-// recorder, and the ship's side of the screens and enemies. Called once by
-// GameApp::start.
-void connectGameState();

@@ -9,7 +9,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
-#include "game/replay_hooks.h"
+#include "game/scene_exits.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/bombs.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "game/replay_hooks.h"
+#include "game/scene_exits.h"
 #include "game/scouts.h"
 #include "game/weapons.h"
 

@@ -11,8 +11,9 @@
 #include "engine/transition_scene.h"
 #include "game/game_state.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/screen_links.h"
+#include "screens/title_scene.h"
 
 // The epilogue as the game tells it, then the staff roll.
 const char* const endingLines[endingLineCount] = {
@@ -133,7 +134,7 @@ bool EndingScene::handleInput() {
   newRank = insertHighScore();
   if (newRank < 10)
     enterScene(TransitionScene::start(this, NameEntryScene::instance(), 36));
-  else if (screenLinks::titleScreen)
-    enterScene(TransitionScene::start(this, screenLinks::titleScreen(), 36));
+  else
+    enterScene(TransitionScene::start(this, TitleScene::instance(), 36));
   return true;
 }

@@ -17,8 +17,9 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
-#include "screens/screen_links.h"
+#include "game/records.h"
+#include "screens/replay_list_scene.h"
+#include "screens/title_scene.h"
 
 namespace {
 
@@ -83,13 +84,13 @@ bool GameOverScene::handleInput() {
   const bool go = time == 200 || (time > 60 && (keyPressed(keyA) || takeDoubleTap()));
   if (!go) return false;
   if (replaying) {
-    if (screenLinks::replayListScreen) enterScene(TransitionScene::start(this, screenLinks::replayListScreen(), 35));
+    enterScene(TransitionScene::start(this, ReplayScene::instance(), 35));
     return true;
   }
   newRank = insertHighScore();
   if (newRank < 10)
     enterScene(TransitionScene::start(this, NameEntryScene::instance(), 36));
-  else if (screenLinks::titleScreen)
-    enterScene(TransitionScene::start(this, screenLinks::titleScreen(), 36));
+  else
+    enterScene(TransitionScene::start(this, TitleScene::instance(), 36));
   return true;
 }

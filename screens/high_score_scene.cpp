@@ -9,8 +9,8 @@
 #include "engine/surface.h"
 #include "game/game_state.h"
 #include "screens/menu_common.h"
-#include "screens/records.h"
-#include "screens/screen_links.h"
+#include "game/records.h"
+#include "screens/name_entry_scene.h"
 #include "screens/title_scene.h"
 
 uint8_t highScorePage = 0;
@@ -43,10 +43,8 @@ void HighScoreScene::enter() {
   shownTable = difficulty <= 2 ? difficulty : 1;
   setLayer(new PlasmaBackground, 0);
   for (int i = 0; i < highScoreRowCount; ++i) {
-    Sprite* row = screenLinks::makeScoreRow
-                      ? screenLinks::makeScoreRow(120, static_cast<int16_t>(79 + 45 * i), static_cast<uint16_t>(i), 4)
-                      : nullptr;
-    if (row) setLayer(row, static_cast<std::size_t>(i + 1));
+    setLayer(new ScoreRow(120, static_cast<int16_t>(79 + 45 * i), static_cast<uint16_t>(i), 4),
+             static_cast<std::size_t>(i + 1));
   }
   addLayer(new Ticker(282, highScoreTickerText, tickerFont()));
   highScorePage = 0;
@@ -62,10 +60,10 @@ void HighScoreScene::leave() {
 bool HighScoreScene::update() {
   const int t = time;
   for (int i = 1; i <= highScoreRowCount; ++i) {
-    Sprite* row = layers.get(static_cast<std::size_t>(i));
-    if (!row || !screenLinks::playScoreRow) continue;
-    if (t == 10 + 8 * i) screenLinks::playScoreRow(row, scoreRowFadeIn);
-    if (highScoreLastChange != 0 && t == highScoreLastChange + 8 * i) screenLinks::playScoreRow(row, scoreRowPageFlip);
+    auto* row = dynamic_cast<ScoreRow*>(layers.get(static_cast<std::size_t>(i)));
+    if (!row) continue;
+    if (t == 10 + 8 * i) row->play(scoreRowFadeIn);
+    if (highScoreLastChange != 0 && t == highScoreLastChange + 8 * i) row->play(scoreRowPageFlip);
   }
   return Scene::update();
 }
@@ -84,9 +82,8 @@ void HighScoreScene::showTable(int table) {
   highScorePage = 0;
   highScoreLastChange = time;
   // The rows pick the new table up at their next page flip, on ranks 1-5.
-  if (!screenLinks::setScoreRowRecopy) return;
   for (int i = 1; i <= highScoreRowCount; ++i)
-    if (Sprite* row = layers.get(static_cast<std::size_t>(i))) screenLinks::setScoreRowRecopy(row);
+    if (auto* row = dynamic_cast<ScoreRow*>(layers.get(static_cast<std::size_t>(i)))) row->recopy = 1;
 }
 
 bool HighScoreScene::handleInput() {

@@ -16,8 +16,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/menu_common.h"
-#include "screens/records.h"
-#include "screens/screen_links.h"
+#include "game/records.h"
 #include "screens/title_scene.h"
 
 uint8_t modeSelectHighlightWidths[modeSelectRows] = {};
@@ -67,10 +66,8 @@ void ModeSelectScene::enter() {
   setLayer(new ClipGroup(&shots), 11);
   root->addChildBack(panel(Rect::make(7, 270, 64, 290), 1, frameColour));
   root->addChildBack(panel(Rect::make(64, 270, 233, 290), 0, frameColour));
-  if (screenLinks::makePreviewShip) {
-    if (Sprite* a = screenLinks::makePreviewShip(51, 240, *shipType, 0, 0)) setLayer(a, 12);
-    if (Sprite* b = screenLinks::makePreviewShip(131, 240, *shipType, 1, 1)) setLayer(b, 13);
-  }
+  if (Sprite* a = makePreviewShip(51, 240, *shipType, 0, 0)) setLayer(a, 12);
+  if (Sprite* b = makePreviewShip(131, 240, *shipType, 1, 1)) setLayer(b, 13);
   playMusic(music);
   updatePreviews();
 }
@@ -82,9 +79,8 @@ void ModeSelectScene::leave() {
 
 void ModeSelectScene::updatePreviews() {
   if (selectedRow < 3) *shipType = selectedRow;
-  if (!screenLinks::setPreviewShipType) return;
   for (std::size_t i : {std::size_t{12}, std::size_t{13}})
-    if (Sprite* ship = layers.get(i)) screenLinks::setPreviewShipType(ship, *shipType);
+    if (Sprite* ship = layers.get(i)) setPreviewShipType(ship, *shipType);
 }
 
 bool ModeSelectScene::update() {

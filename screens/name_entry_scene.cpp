@@ -15,7 +15,7 @@
 #include "engine/surface.h"
 #include "engine/transition_scene.h"
 #include "game/game_state.h"
-#include "screens/screen_links.h"
+#include "screens/high_score_scene.h"
 
 namespace {
 
@@ -129,8 +129,7 @@ bool NameEntryScene::handleInput() {
   keyboard->state = 1;
   if (keyboard->text && keyboard->text[0]) setHighScoreName(newRank, keyboard->text);
   const bool finished = keyPressed(keyA) || keyPressed(keyB) || keyboard->done;
-  if (finished && screenLinks::highScoreScreen)
-    enterScene(TransitionScene::start(this, screenLinks::highScoreScreen(), TransitionType::CrossFade));
+  if (finished) enterScene(TransitionScene::start(this, HighScoreScene::instance(), TransitionType::CrossFade));
   return used || finished;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/motion_script.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
-#include "screens/records.h"
+#include "game/records.h"
 
 class SoftKeyboard;
 

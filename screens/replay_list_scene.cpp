@@ -20,12 +20,12 @@
 #include "engine/transition_scene.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
+#include "screens/title_scene.h"
 
 PtrArray<char> replayNames;
 uint16_t replayCount = 0;
 ReplaySelection replaySelection;
-Scene* (*replayBackScreen)() = nullptr;
 
 namespace {
 
@@ -144,7 +144,7 @@ void ReplayScene::sort() {
 
 void ReplayScene::back() {
   playSound(3, 0);
-  Scene* title = replayBackScreen ? replayBackScreen() : nullptr;
+  Scene* title = TitleScene::instance();
   if (title) enterScene(TransitionScene::start(this, title, TransitionType::Random));
 }
 

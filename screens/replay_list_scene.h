@@ -44,8 +44,5 @@ struct ReplaySelection {
 };
 extern ReplaySelection replaySelection;
 
-// Where BACK goes (the title screen); with none set BACK stays on the list.
-extern Scene* (*replayBackScreen)();
-
 // Lists "replay/" again into replayNames: only names of the game's own pattern.
 void listReplayFiles();

@@ -19,6 +19,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/ending_scene.h"
+#include "screens/replay_list_scene.h"
 #include "screens/screen_links.h"
 
 const char* const resultLabels[5] = {"ENEMY:", "EXTRA:", "BONUS:", "CHAIN:", "TOTAL:"};
@@ -131,8 +132,7 @@ bool StageResultScene::handleInput() {
   if (!keyPressed(keyA) && !keyPressed(VK::LButton)) return used;
   playSound(3, 0);
   if (replaying) {
-    if (screenLinks::replayListScreen)
-      enterScene(TransitionScene::start(this, screenLinks::replayListScreen(), TransitionType::Random));
+    enterScene(TransitionScene::start(this, ReplayScene::instance(), TransitionType::Random));
     return true;
   }
   stageIndex = static_cast<uint8_t>(stageIndex + 1);

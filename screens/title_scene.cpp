@@ -17,7 +17,7 @@
 #include "screens/menu_common.h"
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
-#include "screens/screen_links.h"
+#include "screens/replay_list_scene.h"
 
 uint16_t titleIntroCounter = 0;
 uint8_t titleSelectedItem = 0;
@@ -132,7 +132,7 @@ void TitleScene::activate(int item) {
       menu::changeScreen(this, ModeSelectScene::instance());
       break;
     case 1:
-      if (screenLinks::replayListScreen) menu::changeScreen(this, screenLinks::replayListScreen());
+      menu::changeScreen(this, ReplayScene::instance());
       break;
     case 2:
       menu::changeScreen(this, OptionScene::instance());

@@ -19,7 +19,6 @@
 #include "game/enemies/aircraft.h"
 #include "game/enemies/more_kinds.h"
 #include "game/game_scene.h"
-#include "game/structures/structure_hooks.h"
 #include "screens/stage_result_scene.h"
 #include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
@@ -224,7 +223,7 @@ TEST_F(BossTest, GaugeAndBannerGoToTheEffectsList) {
   Sprite owner(120, 80, 0, 0, 0, 0);
   SegmentGauge* g = boss::addGauge(boss::twinArmThresholds, 5, &owner);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->owner, &owner);
+  EXPECT_EQ(g->owner.get(), &owner);
   EXPECT_EQ(g->parent, lists[11]);
   boss::addWarningBanner();
   auto* banner = dynamic_cast<TextSprite*>(lists[11]->firstChild);
@@ -339,7 +338,6 @@ int jetCount(const Sprite* b) {
 }
 
 TEST_F(BossTest, JetsFlyOneWayAndFireTheOther) {
-  registerMoreEnemyKinds();  // the real JetFighter
   auto* b = place(new Stage1BossB(120, 80, 8), 9);
   b->script = nullptr;
   b->phase = 3;
@@ -396,7 +394,7 @@ TEST_F(BossTest, OnlyTheCoreCanBeHit) {
     }
   auto* gauge = dynamic_cast<SegmentGauge*>(lists[11]->firstChild);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->owner, b->core);
+  EXPECT_EQ(gauge->owner.get(), b->core);
   // Tree order: turrets then core; the core holds right arm, left arm, guns 6..0.
   auto kids = children(b->core);
   ASSERT_EQ(kids.size(), 9u);
@@ -604,15 +602,13 @@ TEST_F(BossTest, BossesDrawWithTheirPictures) {
 }
 
 TEST_F(BossTest, KindsAndProgramsAreRegistered) {
-  registerBossKindsA();
-  registerBossProgramsA();
   Sprite* b = spawnObject(29, 120, -80, 0, 270, 0, 0, 0);
   EXPECT_NE(dynamic_cast<TwinArmBoss*>(b), nullptr);
   removeBoss(b);
   for (uint16_t id : {19, 20, 31, 32, 33, 34, 35, 55}) EXPECT_NE(getMotionScript(id), nullptr) << id;
   EXPECT_EQ(getMotionScript(55)->length, 21u);
   EXPECT_EQ(getMotionScript(19)->length, 57u);
-  Sprite* a = makeStage1BossA(0, 0);
+  Sprite* a = newStage1BossA(0, 0);
   ASSERT_NE(dynamic_cast<Stage1BossA*>(a), nullptr);
   EXPECT_EQ(a->imageSet, getImageSet(32));
   EXPECT_EQ(a->hitPoints, 1000);

@@ -18,7 +18,7 @@
 #include "game/enemies/boss_projectiles.h"
 #include "game/enemies/more_kinds.h"
 #include "game/enemies/rockets.h"
-#include "game/structures/structure_hooks.h"
+#include "game/item_objects.h"
 #include "platform/headless/headless.h"
 #include "game/game_state.h"
 #include "tests/enemies_fixture.h"
@@ -27,48 +27,22 @@ using namespace enemies_test;
 
 namespace {
 
-struct MadeItem {
-  int type;
-  int16_t x, y;
-};
-std::vector<MadeItem> items;
 std::vector<int> pulses;
-
-template <class T>
-std::vector<T*> childrenOf(const Sprite* s) {
-  std::vector<T*> v;
-  for (Sprite* c : children(s))
-    if (auto* t = dynamic_cast<T*>(c)) v.push_back(t);
-  return v;
-}
 
 class BossesB : public EnemyTest {
  protected:
-  static void SetUpTestSuite() {
-    EnemyTest::SetUpTestSuite();
-    registerMoreEnemyKinds();
-    registerBossKindsB();
-    registerBossProgramsB();
-  }
   void SetUp() override {
     savedDifficulty = difficulty;  // the enemy fixture sets NORMAL
     EnemyTest::SetUp();
     renderTarget = nullptr;  // bullets never leave by the screen's edge
-    items.clear();
     pulses.clear();
     savedVibrate = boss::vibrateHook;
     boss::vibrateHook = [](uint16_t n, uint16_t, uint16_t) { pulses.push_back(n); };
-    boss_b_hooks::newItem = [](int16_t x, int16_t y, uint16_t, int type) {
-      items.push_back({type, x, y});
-      return new Sprite(x, y, 0, 270, 0, 0);
-    };
     pendingScene = nullptr;
     serpentCount = 0;
     serpentDeathTime = 0;
   }
   void TearDown() override {
-    boss_b_hooks::newItem = nullptr;
-    structure_hooks::newItemCarrier = nullptr;
     boss::vibrateHook = savedVibrate;
     difficulty = savedDifficulty;
     pendingScene = nullptr;
@@ -90,6 +64,17 @@ class BossesB : public EnemyTest {
     return n;
   }
   int gems() { return static_cast<int>(childrenOf<ScoreGem>(lists[11]).size()); }
+  // The items the bosses let go: the real ones, in the effects list.
+  std::vector<Item*> items() { return childrenOf<Item>(lists[11]); }
+  // Frames run, counting the items that came down during them.
+  int itemsMadeOver(int frames) {
+    int made = 0;
+    for (int i = 0; i < frames; ++i) {
+      frame();
+      for (Item* item : items()) made += item->age == 1;
+    }
+    return made;
+  }
   int rockets(const Sprite* s) { return static_cast<int>(childrenOf<Rocket>(s).size()); }
 
   void (*savedVibrate)(uint16_t, uint16_t, uint16_t) = nullptr;
@@ -99,12 +84,6 @@ class BossesB : public EnemyTest {
 // ---- the battleship ----------------------------------------------------------------------
 
 TEST_F(BossesB, BattleshipPartsAndTheirStrengthByDifficulty) {
-  structure_hooks::newItemCarrier = [](int16_t x, int16_t y, uint16_t type, uint16_t hp) {
-    auto* s = new Sprite(x, y, 0, 0, 0, 0);
-    s->word1 = static_cast<int16_t>(type);
-    s->hitPoints = hp;
-    return s;
-  };
   for (uint8_t d = 0; d < 3; ++d) {
     difficulty = d;
     Sprite* made = spawnObject(46, 120, -331, 2, 90, 0, 72, 0);
@@ -121,8 +100,9 @@ TEST_F(BossesB, BattleshipPartsAndTheirStrengthByDifficulty) {
     ASSERT_EQ(cores.size(), 1u);
     EXPECT_EQ(childCount(ship), 24);
     // The carrier went in last, so it is first: the extra ship with 20 hit points.
-    Sprite* carrier = ship->firstChild;
-    EXPECT_EQ(carrier->word1, 5);
+    auto* carrier = dynamic_cast<ItemCarrier*>(ship->firstChild);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->type, 5);
     EXPECT_EQ(carrier->hitPoints, 20);
     EXPECT_EQ(carrier->x, 340);
     EXPECT_EQ(carrier->y, -391);
@@ -282,10 +262,32 @@ TEST_F(BossesB, CannonFiresNineBulletsOnItsPhase) {
 
 // ---- stage 4 second form ---------------------------------------------------------------
 
+TEST_F(BossesB, AGaugeAndItsBossMayGoInEitherOrder) {
+  auto* boss = place(new Stage4BossB, 9);
+  SegmentGauge* gauge = boss->gauge.get();
+  ASSERT_NE(gauge, nullptr);
+  runUntil([&] { return boss->collisionLayer == CollisionLayer::Air; });
+  delete boss;  // gone before the stage is left
+  EXPECT_EQ(gauge->owner.get(), nullptr);
+  renderTarget = &screen;
+  frame(3);
+  gauge->draw();  // reads nothing of the boss
+  renderTarget = nullptr;
+
+  auto* next = place(new Stage4BossB, 9);
+  ASSERT_NE(next->gauge.get(), nullptr);
+  delete next->gauge.get();
+  EXPECT_EQ(next->gauge.get(), nullptr);
+  runUntil([&] { return next->collisionLayer == CollisionLayer::Air; });
+  frame(20);
+  clearList(9);
+}
+
+
 TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
   auto* boss = place(new Stage4BossB, 9);
-  ASSERT_NE(boss->gauge, nullptr);
-  EXPECT_EQ(boss->gauge->owner, boss);
+  ASSERT_NE(boss->gauge.get(), nullptr);
+  EXPECT_EQ(boss->gauge->owner.get(), boss);
   const int entrance = runUntil([&] { return boss->collisionLayer == CollisionLayer::Air; });
   EXPECT_EQ(entrance, 70 + 100 + 40 + 20 + 20 + 1);
   // Satellites stayed silent until the entrance was over.
@@ -380,7 +382,7 @@ TEST_F(BossesB, Stage4DefeatClearsOnThe169thUpdateOnce) {
 TEST_F(BossesB, Stage5FirstFormDropsItsShieldOnceAndNeverOnHard) {
   for (uint8_t d = 0; d < 3; ++d) {
     difficulty = d;
-    items.clear();
+    drops.clear();
     auto* boss = dynamic_cast<Stage5BossA*>(spawnObject(49, 0, 0, 0, 0, 0, 85, 0));
     ASSERT_NE(boss, nullptr);
     place(boss, 5);
@@ -397,10 +399,12 @@ TEST_F(BossesB, Stage5FirstFormDropsItsShieldOnceAndNeverOnHard) {
     std::vector<int> want;
     if (d == 0) want = {4};
     if (d == 1) want = {3};
-    ASSERT_EQ(items.size(), want.size());
-    if (!want.empty()) { EXPECT_EQ(items[0].type, want[0]); }
-    frame(200);
-    EXPECT_EQ(items.size(), want.size());
+    ASSERT_EQ(items().size(), want.size());
+    if (!want.empty()) {
+      EXPECT_EQ(items()[0]->type, want[0]);
+      EXPECT_EQ(items()[0]->direction, 270);
+    }
+    EXPECT_EQ(itemsMadeOver(200), 0);
     clearList(5);
     clearList(10);
   }
@@ -435,8 +439,8 @@ TEST_F(BossesB, Stage5HeavyBlowSkipsPatternBAndHandsOverAfterTheShrink) {
   const int shrink = runUntil([&] { return childrenOf<Stage5BossA>(lists[5]).empty(); });
   EXPECT_GE(shrink, 52);
   EXPECT_LE(shrink, 55);
-  ASSERT_EQ(items.size(), 1u);  // no shield: only the weapon item
-  EXPECT_EQ(items[0].type, 1);
+  ASSERT_EQ(items().size(), 1u);  // no shield: only the weapon item
+  EXPECT_EQ(items()[0]->type, 1);
   auto seconds = childrenOf<Stage5BossB>(lists[7]);
   ASSERT_EQ(seconds.size(), 1u);
   EXPECT_EQ(seconds[0]->x, 120);

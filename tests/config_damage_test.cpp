@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/settings.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "tests/support/harness.h"
 #include "tests/support/test_rng.h"
 

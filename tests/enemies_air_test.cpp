@@ -3,6 +3,7 @@
 
 #include "game/enemies/air_enemy.h"
 #include "game/enemies/enemy_common.h"
+#include "game/enemies/ground_enemies.h"
 #include "tests/enemies_fixture.h"
 
 using namespace enemies_test;
@@ -145,15 +146,16 @@ TEST_F(AirEnemies, PulsingProgramEndsTheEnemy) {
 
 TEST_F(AirEnemies, MineLayerLaysEveryEighthFrameOnlyOverTheScreen) {
   AirEnemy* e = enemy(200, 100, 81, 0, 0);
+  auto mines = [&] { return childrenOf<Mine>(lists[9]).size(); };
   frame(16);
-  EXPECT_EQ(minesLaid, 2);
+  EXPECT_EQ(mines(), 2u);
   EXPECT_EQ(childCount(lists[9]), 3);
   e->x = 241;
   frame(8);
-  EXPECT_EQ(minesLaid, 2);
+  EXPECT_EQ(mines(), 2u);
   e->x = 240;
   frame(8);
-  EXPECT_EQ(minesLaid, 3);
+  EXPECT_EQ(mines(), 3u);
 }
 
 TEST_F(AirEnemies, WedgeMineLayerFiresOneAimedShotEvery32Frames) {

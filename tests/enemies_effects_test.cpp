@@ -5,6 +5,7 @@
 #include "engine/sprites/emitter.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
+#include "game/player.h"
 #include "tests/enemies_fixture.h"
 
 using namespace enemies_test;
@@ -122,12 +123,20 @@ TEST_F(Effects, GemHomesWithinEightyPixelsAndFallsBeyond) {
 }
 
 TEST_F(Effects, GemsPayOnContactWithOneSoundEveryThreeFrames) {
+  // Gems pay the player's own ship: a point each, and as much towards a bomb.
+  delete ship;
+  auto* player = new PlayerShip(120, 280, 0, shipImageSet);
+  ship = lists[12] = player;
+  scene->setLayer(player, 12);
+  scene->subject = player;
+  auto gemsLeft = [&] { return childrenOf<ScoreGem>(lists[11]).size() + childrenOf<ScoreGem>(lists[10]).size(); };
   gem(120, 278);
   place(static_cast<ScoreGem*>(spawnObject(20, 121, 281, 0, 0, 0, 15, 0)), 10);  // another list, same frame
   frame();
-  EXPECT_EQ(itemScores, (std::vector<int>{1, 1}));
+  EXPECT_EQ(scoreCounter, 2);
+  EXPECT_EQ(player->bombGauge, 2);
   EXPECT_EQ(soundsOn(8), 1);
-  EXPECT_EQ(childCount(lists[11]) + childCount(lists[10]), 0);
+  EXPECT_EQ(gemsLeft(), 0u);
   frame();
   gem(120, 280);
   frame();  // two frames after the last sound: silent
@@ -135,7 +144,7 @@ TEST_F(Effects, GemsPayOnContactWithOneSoundEveryThreeFrames) {
   gem(10, 330);  // lost below the screen: no pay, but it sounds
   frame();
   EXPECT_EQ(soundsOn(8), 2);
-  EXPECT_EQ(itemScores.size(), 3u);
+  EXPECT_EQ(scoreCounter, 3);
 }
 
 TEST_F(Effects, DebrisDriftsAwayFromTheScreenCentre) {

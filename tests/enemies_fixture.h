@@ -1,6 +1,6 @@
-// A small game-like scene for enemy tests: the real image sets, display lists
+// A small game-like scene for enemy tests on the started game: display lists
 // 0-13 with the ship as list 12 and the subject, the gameplay generator seeded
-// as at a stage start, and counters for sounds, item drops and gem pay-outs.
+// as at a stage start, and what sounds and item drops came of it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,24 +14,49 @@
 #include "engine/sprite.h"
 #include "engine/sprites/engine_kinds.h"
 #include "engine/surface.h"
-#include "game/content/loader.h"
-#include "game/enemies/enemy_hooks.h"
-#include "game/enemies/enemy_kinds.h"
+#include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
+#include "game/items.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace enemies_test {
 
-struct Drop {
-  int type;
-  Sprite* from;
+// Every sprite of class T among s's children, in ring order.
+template <class T>
+std::vector<T*> childrenOf(const Sprite* s) {
+  std::vector<T*> v;
+  if (!s) return v;
+  if (Sprite* c = s->firstChild) do {
+      if (auto* t = dynamic_cast<T*>(c)) v.push_back(t);
+      c = c->next;
+    } while (c != s->firstChild);
+  return v;
+}
+
+// The items the real drop put into the effects list (11), newest first.
+struct DroppedItems {
+  std::vector<Item*> items() const {
+    return childrenOf<Item>(currentScene ? currentScene->layer(DisplayList::Effects) : nullptr);
+  }
+  std::size_t size() const { return items().size(); }
+  bool empty() const { return items().empty(); }
+  Item& operator[](std::size_t i) const { return *items().at(i); }
+  // Takes the items away and forgets when each type last came down.
+  void clear() const {
+    for (Item* item : items()) delete item;
+    resetItemDrops();
+  }
 };
-inline std::vector<Drop> drops;
-inline std::vector<int> itemScores;
-inline int minesLaid = 0;
+inline constexpr DroppedItems drops;
+// What a drop of type 0 (the stage's choice) brings on stage 1.
+inline constexpr int32_t stageOneChoice = ItemType::Weapon;
+// A scene time at which a weapon item may come down (the drop has its phases).
+inline constexpr uint16_t weaponDropTime = 1024 + 200;
 
 // Voices started on a slot since the last silence().
 inline int soundsOn(int slot) {
@@ -64,12 +89,7 @@ class EnemyTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing_support::freshMachine("enemies");
-    reserveImageSets();
-    startLoader();
-    joinLoader();
-    registerEngineObjectKinds();
-    registerEnemyKinds();
-    registerEnemyPrograms();
+    testing_support::startedGame();
   }
   void SetUp() override {
     screen.create(240, 320);
@@ -96,23 +116,13 @@ class EnemyTest : public ::testing::Test {
     seedGameRand(2210);
     scoreCounter = chainGauge = 0;
     difficulty = 1;
+    stageIndex = 0;
+    resetItemDrops();
     explosionSoundTime = gemSoundTime = laserSoundTime = 0;
     explosionFrameCounter = burstFrameCounter = burstAngle = 0;
-    drops.clear();
-    itemScores.clear();
-    minesLaid = 0;
-    enemy_hooks::dropItem = [](int type, Sprite* from) { drops.push_back({type, from}); };
-    enemy_hooks::addItemScore = [](Sprite*, int n) { itemScores.push_back(n); };
-    enemy_hooks::newMine = [](int16_t x, int16_t y, int16_t speed, uint16_t dir, uint16_t image) {
-      ++minesLaid;
-      return new Sprite(x, y, speed, dir, 0, image);
-    };
     silence();
   }
   void TearDown() override {
-    enemy_hooks::dropItem = nullptr;
-    enemy_hooks::addItemScore = nullptr;
-    enemy_hooks::newMine = nullptr;
     currentScene = nullptr;
     delete scene;
     delete shipSet;

@@ -18,6 +18,7 @@
 #include "game/enemies/more_kinds.h"
 #include "game/enemies/rockets.h"
 #include "game/enemies/turrets.h"
+#include "game/missiles.h"
 #include "tests/enemies_fixture.h"
 
 using namespace enemies_test;
@@ -26,17 +27,6 @@ namespace {
 
 class MoreEnemies : public EnemyTest {
  protected:
-  static void SetUpTestSuite() {
-    EnemyTest::SetUpTestSuite();
-    registerMoreEnemyKinds();
-    registerMoreEnemyPrograms();
-    registerBossProgramsA();
-  }
-  void TearDown() override {
-    playerMissileFactory = nullptr;
-    EnemyTest::TearDown();
-  }
-
   // Children of list n of class T (and speed, when given), then the list emptied.
   template <class T>
   std::vector<T*> shots(int n) {
@@ -239,7 +229,7 @@ TEST_F(MoreEnemies, KillsPayScoreChainItemAndCrater) {
     EXPECT_EQ(chainGauge, c.chain);
     ASSERT_EQ(drops.size(), c.drop < 0 ? 0u : 1u);
     if (c.drop >= 0) {
-      EXPECT_EQ(drops[0].type, c.drop);
+      EXPECT_EQ(drops[0].type, c.drop == 0 ? stageOneChoice : c.drop);
     }
     if (c.smokeList >= 0) {
       EXPECT_EQ(smokes(c.smokeList), 1);
@@ -345,11 +335,6 @@ TEST_F(MoreEnemies, MinesFlashRedEveryFourthFrame) {
     frame();
     EXPECT_EQ(static_cast<uint16_t>(m->blitParam), (scene->time & 3) == 0 ? 0xF800 : 0);
   }
-  enemy_hooks::newMine = nullptr;
-  registerMoreEnemyKinds();  // the stage 5 craft's mines come from here
-  Sprite* made = enemy_hooks::newMine(1, 2, 1, 90, 86);
-  EXPECT_NE(dynamic_cast<Mine*>(made), nullptr);
-  delete made;
 }
 
 // ---- DiveDrone -------------------------------------------------------------------
@@ -676,14 +661,14 @@ TEST_F(MoreEnemies, BomberDropsAMineEveryTenFramesThatBurstsThirtyLater) {
 }
 
 TEST_F(MoreEnemies, MissileKindPicksByImageSet) {
-  EXPECT_EQ(spawnObject(39, 0, 0, 4, 90, 0, 60, 0), nullptr);  // no player missiles yet
-  static int asked = 0;
-  playerMissileFactory = [](int, int, int, uint16_t, uint16_t, uint16_t image, uint16_t extra) -> Sprite* {
-    asked = image * 10 + extra;
-    return nullptr;
-  };
-  spawnObject(39, 0, 0, 4, 90, 0, 93, 2);
-  EXPECT_EQ(asked, 932);
+  // Image sets 60 and 93 are the player's missiles; extra picks side, homing or seeker.
+  Sprite* side = spawnObject(39, 0, 0, 4, 90, 0, 60, 0);
+  Sprite* seeker = spawnObject(39, 0, 0, 4, 90, 0, 93, 2);
+  EXPECT_NE(dynamic_cast<SideMissile*>(side), nullptr);
+  EXPECT_NE(dynamic_cast<SeekerMissile*>(seeker), nullptr);
+  EXPECT_EQ(spawnObject(39, 0, 0, 4, 90, 0, 60, 3), nullptr);
+  delete side;
+  delete seeker;
   Sprite* r = spawnObject(39, 0, 0, 4, 90, 0, 73, 0);
   Sprite* b = spawnObject(39, 0, 0, 4, 90, 0, 12, 0);
   EXPECT_NE(dynamic_cast<Rocket*>(r), nullptr);

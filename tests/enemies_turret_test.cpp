@@ -59,14 +59,13 @@ TEST_F(Turrets, LaserTurretFiresEveryFiftyFramesAfterTheFirstHundred) {
   auto* beam = dynamic_cast<Laser*>(lists[4]->firstChild);
   ASSERT_NE(beam, nullptr);
   EXPECT_EQ(beam->y, 110 + 10);  // made at y + 10, then its first move
-  // Each beam flies off long before the next; note the frames new ones appear.
-  // A beam is new while it stands where every beam starts: the old one's
-  // memory may already hold the new one, so its address tells nothing.
+  // Each beam flies off long before the next; note the frames new ones appear
+  // (a beam in its first frame stands where it was made).
   std::vector<int> fired;
   for (int i = 101; i <= 250; ++i) {
     frame();
-    for (Sprite* s : children(lists[4]))
-      if (dynamic_cast<Laser*>(s) && s->y == 110 + 10) fired.push_back(i);
+    for (Laser* l : childrenOf<Laser>(lists[4]))
+      if (l->y == 110 + 10) fired.push_back(i);
   }
   EXPECT_EQ(fired, (std::vector<int>{150, 200, 250}));
 }
@@ -160,7 +159,7 @@ TEST_F(Turrets, DeathLeavesAWreckInItsGroupsOwnCoordinates) {
   EXPECT_EQ(scoreCounter, 3);
   EXPECT_EQ(soundsOn(1), 1);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].type, 0);
+  EXPECT_EQ(drops[0].type, stageOneChoice);
   // After the turret: crater, smoke, wreck frames, glow, all at (100, 100).
   Sprite* crater = gun->next;
   auto* smoke = dynamic_cast<SmokeEmitter*>(crater->next);

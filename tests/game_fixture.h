@@ -20,15 +20,17 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
-#include "game/replay_hooks.h"
+#include "engine/transition_scene.h"
+#include "game/records.h"
+#include "game/replay/replay_files.h"
 #include "game/scouts.h"
-#include "engine/sprites/emitter.h"
-#include "engine/sprites/text_sprite.h"
-#include "game/enemies/enemy_hooks.h"
-#include "game/game_app.h"
-#include "screens/records.h"
-#include "screens/replay_files.h"
-#include "screens/screen_links.h"
+#include "screens/game_over_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/replay_list_scene.h"
+#include "screens/replay_pause_scene.h"
+#include "screens/stage_result_scene.h"
+#include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 #include "tests/support/teardown.h"
 
@@ -48,18 +50,6 @@ std::vector<T*> allIn(Sprite* list) {
 }
 
 
-// The loader fills the picture registry and the sound slots for the first
-// test of a suite; they stay until the suite ends (tests/support/teardown.h).
-// Either may have been released by a test before this one.
-inline void loadGameContent() {
-  constexpr int firstStageMusic = 15;
-  if (getImageSet(shipImageSet) && soundSlots[firstStageMusic].start) return;
-  testing_support::releaseLoadedContent();
-  reserveImageSets();
-  startLoader();
-  joinLoader();
-}
-
 inline void resetGameState() {
   scoreCounter = 0;
   difficulty = 1;
@@ -70,8 +60,6 @@ inline void resetGameState() {
   pendingScene = nullptr;
   gameStartTime = {};
   shipTypeSetting = 0;
-  recordReplayHook = nullptr;
-  titleSceneHook = replaySceneHook = pauseSceneHook = replayPauseSceneHook = gameOverSceneHook = nullptr;
 }
 
 // Empties the game scene: the stage's tree, and a subject outside it.
@@ -96,59 +84,17 @@ inline bool soundStarted(int slot) {
   return false;
 }
 
-// Scenes the stage hands over to, standing in for the screens.
-struct StandInScenes {
-  static Scene& title() {
-    static Scene s;
-    return s;
+// A screen the stage handed over to is left as the program would leave it, so
+// the next test finds it fresh. A transition gives up its picture and target.
+inline void leaveScreens(GameScene* game) {
+  Scene* s = currentScene;
+  if (TransitionScene* t = TransitionScene::instance(); t && (s == t || transitionRunning == t)) {
+    s = TransitionScene::target();
+    transitionSource = nullptr;
+    if (transitionRunning == t) t->leave();
   }
-  static Scene& replayList() {
-    static Scene s;
-    return s;
-  }
-  static Scene& pause() {
-    static Scene s;
-    return s;
-  }
-  static Scene& replayPause() {
-    static Scene s;
-    return s;
-  }
-  static Scene& gameOver() {
-    static Scene s;
-    return s;
-  }
-  static void attach() {
-    titleSceneHook = [] { return &title(); };
-    replaySceneHook = [] { return &replayList(); };
-    pauseSceneHook = [] { return &pause(); };
-    replayPauseSceneHook = [] { return &replayPause(); };
-    gameOverSceneHook = [] { return &gameOver(); };
-  }
-};
-
-// What connectGameState points elsewhere in the program, put back afterwards so
-// other tests find the links as they left them.
-struct SavedLinks {
-  uint16_t* score = scoreCounterHook;
-  uint8_t* stage = stageIndexHook;
-  void (*save)(Sprite*, uint8_t*) = replaySaveShipState;
-  void (*load)(Sprite*, const uint8_t*) = replayLoadShipState;
-  QuitHook quit = storeRecordingOnQuit;
-  void (*itemScore)(Sprite*, int) = enemy_hooks::addItemScore;
-  Sprite* (*preview)(int16_t, int16_t, uint8_t, uint8_t, uint8_t) = screenLinks::makePreviewShip;
-  void (*previewType)(Sprite*, uint8_t) = screenLinks::setPreviewShipType;
-  void restore() const {
-    scoreCounterHook = score;
-    stageIndexHook = stage;
-    replaySaveShipState = save;
-    replayLoadShipState = load;
-    storeRecordingOnQuit = quit;
-    enemy_hooks::addItemScore = itemScore;
-    screenLinks::makePreviewShip = preview;
-    screenLinks::setPreviewShipType = previewType;
-  }
-};
+  if (s && s != game) s->leave();
+}
 
 class StageTest : public ::testing::Test {
  protected:
@@ -156,11 +102,8 @@ class StageTest : public ::testing::Test {
     // A data folder of its own: ctest runs the tests side by side.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     testing_support::freshMachine(std::string("game-") + info->test_suite_name() + "-" + info->name());
-    loadGameContent();
-    registerGameFonts();
-    connectGameState();
+    testing_support::startedGame();
     resetGameState();
-    StandInScenes::attach();
     silenceVoices();
     scene = GameScene::instance();
     ASSERT_NE(scene, nullptr);
@@ -171,9 +114,9 @@ class StageTest : public ::testing::Test {
   }
   void TearDown() override {
     shutdownVibration();  // a lost ship vibrates; the virtual clock would never end its pulses
+    leaveScreens(scene);
     clearGameScene();
     resetGameState();
-    links.restore();
     currentScene = nullptr;
     transitionRunning = nullptr;
     renderTarget = savedTarget;
@@ -203,7 +146,6 @@ class StageTest : public ::testing::Test {
     for (int w : words) scene->inputScript[at++] = static_cast<int16_t>(w);
   }
 
-  SavedLinks links;
   GameScene* scene = nullptr;
   Surface screen;
   Surface* savedTarget = nullptr;

@@ -12,33 +12,13 @@
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 #include "platform/headless/headless.h"
 #include "tests/game_fixture.h"
 
 using game_test::StageTest;
-using game_test::StandInScenes;
 
 namespace {
-
-// The game's start-up as far as the stage is concerned: a new ship, straight
-// into the first stage.
-class StageApp : public Application {
- public:
-  StageApp() {
-    name = "7133";
-    frameRate = 36;
-  }
-  void registerFonts() override {
-    Application::registerFonts();
-    registerGameFonts();
-  }
-  void start() override {
-    connectGameState();
-    GameScene::instance()->newPlayer();
-    setScene(GameScene::instance());
-  }
-};
 
 struct Frame {
   int16_t x, y;
@@ -52,8 +32,6 @@ Frame frameOf(const PlayerShip* s) {
   return {s->x, s->y, s->hitPoints, s->direction, s->speed, s->charge(), s->pc};
 }
 
-std::vector<ReplayMark> marks;
-
 }  // namespace
 
 class GameSceneRun : public StageTest {
@@ -62,7 +40,7 @@ class GameSceneRun : public StageTest {
     using namespace platform::headless;
     for (uint16_t k : {VK::Right, VK::Left, VK::Up, VK::Down}) setKeyHeld(k, false);
     for (uint8_t k : {keyA, keyB, keyC, keyD}) setKeyHeld(k, false);
-    // The application took its own display surface with it.
+    testing_support::closeGameWindow();
     renderTarget = &screen;
     StageTest::TearDown();
   }
@@ -70,10 +48,11 @@ class GameSceneRun : public StageTest {
 
 TEST_F(GameSceneRun, KeysBecomeInputWordsAndTheWordsReplayTheSameFlight) {
   using namespace platform::headless;
-  StageApp app;
-  ASSERT_TRUE(app.startup());
-  StandInScenes::attach();
-  ASSERT_EQ(currentScene, scene);
+  // The started game's frame loop, with a new ship straight into the first stage.
+  GameApp& app = testing_support::startedGame();
+  testing_support::openGameWindow(app);
+  scene->newPlayer();
+  setScene(scene);
   PlayerShip* ship = scene->ship();
   ASSERT_NE(ship, nullptr);
   PlayerState start;
@@ -239,19 +218,20 @@ TEST_F(StageTest, APendingSceneWaitsForTheTransitionAndPaysTheStageBonus) {
   ship->bombs = 3;
   Scene other;
   transitionRunning = &other;
-  pendingScene = &StandInScenes::title();
+  pendingScene = TitleScene::instance();
   step();
-  EXPECT_EQ(pendingScene, &StandInScenes::title());
+  EXPECT_EQ(pendingScene, TitleScene::instance());
   EXPECT_EQ(currentScene, scene);
   transitionRunning = nullptr;
   step();
   EXPECT_EQ(pendingScene, nullptr);
-  EXPECT_EQ(currentScene, &StandInScenes::title());
+  EXPECT_EQ(currentScene, TitleScene::instance());
   EXPECT_EQ(stageBonus, 1 * 128 + 30 * 16 + 3 * 64);
 }
 
 TEST_F(StageTest, GivingUpEndsAtTheTitleOrDuringPlaybackAtTheReplayList) {
   for (uint8_t playback : {0, 1}) {
+    game_test::leaveScreens(scene);
     game_test::clearGameScene();
     transitionRunning = nullptr;
     replaying = playback;
@@ -260,7 +240,7 @@ TEST_F(StageTest, GivingUpEndsAtTheTitleOrDuringPlaybackAtTheReplayList) {
     put({204});
     step();
     EXPECT_EQ(currentScene, TransitionScene::instance());
-    EXPECT_EQ(TransitionScene::target(), playback ? &StandInScenes::replayList() : &StandInScenes::title());
+    EXPECT_EQ(TransitionScene::target(), playback ? static_cast<Scene*>(ReplayScene::instance()) : TitleScene::instance());
     if (!playback) {
       EXPECT_EQ(transitionType, 14);
     }
@@ -269,8 +249,8 @@ TEST_F(StageTest, GivingUpEndsAtTheTitleOrDuringPlaybackAtTheReplayList) {
 }
 
 TEST_F(StageTest, LeavingCarriesTheShipToTheNextStage) {
-  marks.clear();
-  recordReplayHook = [](GameScene*, ReplayMark m) { marks.push_back(m); };
+  namespace fs = std::filesystem;
+  fs::create_directories(appFilePath("replay"));
   recording = 1;
   PlayerShip* ship = enterStage();
   finishFlyIn();
@@ -296,7 +276,12 @@ TEST_F(StageTest, LeavingCarriesTheShipToTheNextStage) {
   stageIndex = 1;
   currentScene = scene;
   scene->enter();
-  EXPECT_EQ(marks, (std::vector<ReplayMark>{ReplayMark::Start, ReplayMark::End, ReplayMark::Start}));
+  // The recorder took stage 1 and has stage 2 under way: the file is named for two stages.
+  const std::string name = replayFilePath.filename().string();
+  ASSERT_TRUE(isReplayFileName(name)) << name;
+  EXPECT_EQ(name[12], '2');
+  ReplayStage stored;
+  ASSERT_TRUE(readReplayStage(replayFilePath, 0, stored));
   EXPECT_EQ(scene->ship(), next);
   EXPECT_EQ(next->hitPoints, 23);
   EXPECT_EQ(next->lives, 1);
@@ -318,8 +303,6 @@ TEST_F(StageTest, LeavingCarriesTheShipToTheNextStage) {
 TEST_F(StageTest, ARecordedStageStoredInAReplayFilePlaysBackTheSame) {
   namespace fs = std::filesystem;
   fs::create_directories(appFilePath("replay"));
-  connectGameState();  // the real recorder
-  StandInScenes::attach();
   recording = 1;
   scene->newPlayer();
   PlayerShip* ship = scene->ship();
@@ -373,8 +356,6 @@ std::vector<uint16_t> auraColours(const PlayerShip* ship) {
 TEST_F(StageTest, PlaybackFliesInWithTheAuraTheRecordedGameShowed) {
   namespace fs = std::filesystem;
   fs::create_directories(appFilePath("replay"));
-  connectGameState();  // the real recorder
-  StandInScenes::attach();
   recording = 1;
   shipTypeSetting = 2;
   PlayerShip* ship = enterStage();

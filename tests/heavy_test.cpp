@@ -27,10 +27,6 @@ using namespace enemies_test;
 
 namespace {
 
-// Stand-ins for the bullet programs, so a shot tells which one it was given.
-constexpr int16_t haltWords[] = {MotionOp::Halt};
-const MotionScript stubPrograms[3] = {{haltWords, 1}, {haltWords, 1}, {haltWords, 1}};
-
 struct Shot {
   int kind;  // 1 blink, 2 spin
   int x, y, speed, direction, program, blitMode, grow;
@@ -43,17 +39,7 @@ struct Shot {
 
 class Heavy : public EnemyTest {
  protected:
-  static void SetUpTestSuite() {
-    EnemyTest::SetUpTestSuite();
-    registerHeavyKinds();
-    registerHeavyPrograms();
-    for (int i = 0; i < 3; ++i) {
-      saved[i] = getMotionScript(static_cast<uint16_t>(28 + i));
-      registerMotionScript(static_cast<uint16_t>(28 + i), &stubPrograms[i]);
-    }
-  }
   static void TearDownTestSuite() {
-    for (int i = 0; i < 3; ++i) registerMotionScript(static_cast<uint16_t>(28 + i), saved[i]);
     // The loaded pictures, so that the leak check sees only what the game leaks.
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
       delete getImageSet(id);
@@ -65,9 +51,10 @@ class Heavy : public EnemyTest {
     renderTarget = nullptr;  // shots never leave a screen, so every one can be counted
   }
 
+  // Which of the bullet programs 28-30 a shot was given (0: none of them).
   static int programOf(const Sprite* s) {
-    for (int i = 0; i < 3; ++i)
-      if (s->script == &stubPrograms[i]) return 28 + i;
+    for (uint16_t id = 28; id <= 30; ++id)
+      if (s->script && s->script == getMotionScript(id)) return id;
     return 0;
   }
   // The shots list n gained in the last frame: new ones go to its head.
@@ -138,7 +125,6 @@ class Heavy : public EnemyTest {
   }
 
   std::vector<Sprite*> shots;
-  static inline const MotionScript* saved[3] = {};
 };
 
 }  // namespace
@@ -394,6 +380,7 @@ TEST_F(Heavy, DestroyedGunshipShrinksAwayInTenFramesEvenRightAfterItsEntry) {
   frame(121);
   frame(5);  // counter 5: still in its first twenty, after the scaling
   ASSERT_EQ(g->counter, 5);
+  scene->time = weaponDropTime - 1;  // the item may come down in the next frame
   g->damage = 500;
   frame();
   EXPECT_EQ(g->collisionLayer, CollisionLayer::Inert);
@@ -401,7 +388,7 @@ TEST_F(Heavy, DestroyedGunshipShrinksAwayInTenFramesEvenRightAfterItsEntry) {
   EXPECT_EQ(scoreCounter, 10);
   EXPECT_EQ(chainGauge, 40);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].type, 0);
+  EXPECT_EQ(drops[0].type, stageOneChoice);
   EXPECT_EQ(explosions(11), 7);
   frame();
   EXPECT_EQ(g->growW, -4);
@@ -430,7 +417,8 @@ TEST_F(Heavy, GunshipBlastRepeatsWithTheSameSeed) {
     g->damage = 500;
     frame(3);
     std::vector<int> dirs;
-    for (Sprite* s : children(lists[11])) dirs.push_back(s->direction);
+    for (Sprite* s : children(lists[11]))
+      if (!dynamic_cast<Item*>(s)) dirs.push_back(s->direction);
     g->state = SpriteState::Remove;
     clear(11);
     clear(10);
@@ -536,7 +524,7 @@ TEST_F(Heavy, DestroyedWarshipGoesAtOnce) {
   EXPECT_EQ(scoreCounter, 20);
   EXPECT_EQ(chainGauge, 40);
   ASSERT_EQ(drops.size(), 1u);
-  EXPECT_EQ(drops[0].type, 0);
+  EXPECT_EQ(drops[0].type, stageOneChoice);
   EXPECT_EQ(explosions(11), 7);
 }
 
@@ -700,6 +688,7 @@ TEST_F(Heavy, FortressDeathByVariant) {
     drops.clear();
     auto* f = spawn<GroundFortress>(4, 38, 120, 100, 0, 270, 0, 59, k.twin);
     frame(127);
+    scene->time = weaponDropTime - 2;
     f->damage = 1000;
     frame();
     frame();
@@ -707,7 +696,7 @@ TEST_F(Heavy, FortressDeathByVariant) {
     EXPECT_EQ(scoreCounter, k.score);
     EXPECT_EQ(chainGauge, 10);
     ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].type, 0);
+    EXPECT_EQ(drops[0].type, stageOneChoice);
     EXPECT_EQ(explosions(4), k.explosions);
     clear(4);
     clear(2);

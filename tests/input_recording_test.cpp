@@ -13,7 +13,6 @@
 #include "tests/game_fixture.h"
 
 using game_test::StageTest;
-using game_test::StandInScenes;
 using game_test::soundStarted;
 using game_test::silenceVoices;
 namespace hl = platform::headless;
@@ -146,7 +145,7 @@ TEST_F(InputWords, NothingIsWrittenDuringTheFlyInNorPastTheLimitNorOverAGiveUp) 
   EXPECT_EQ(wordsAt(at, 2), (std::vector<int16_t>{204, 2}));
   scene->update();
   EXPECT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), &StandInScenes::title());
+  EXPECT_EQ(TransitionScene::target(), TitleScene::instance());
 }
 
 TEST_F(InputWords, PauseKeysOpenThePauseScreenAndTheFrameIsStillRecorded) {
@@ -155,24 +154,26 @@ TEST_F(InputWords, PauseKeysOpenThePauseScreenAndTheFrameIsStillRecorded) {
   hl::setKeyHeld(keyA, true);
   int32_t at = ship->pc;
   scene->handleInput();
-  EXPECT_EQ(currentScene, &StandInScenes::pause());
+  EXPECT_EQ(currentScene, PauseScene::instance());
   EXPECT_TRUE(soundStarted(3));
   EXPECT_EQ(scene->inputScript[at], 201);
   clearWords(at);
 
   // The MENU corner, by where the stylus went down.
   releaseAll();
+  game_test::leaveScreens(scene);
   currentScene = scene;
   silenceVoices();
   hl::stylusDown(210, 5);
   stylusDownX = 210;
   stylusDownY = 5;
   scene->handleInput();
-  EXPECT_EQ(currentScene, &StandInScenes::pause());
+  EXPECT_EQ(currentScene, PauseScene::instance());
   EXPECT_TRUE(soundStarted(3));
   clearWords(at);
 
   releaseAll();
+  game_test::leaveScreens(scene);
   currentScene = scene;
   hl::stylusDown(150, 5);
   stylusDownX = 150;
@@ -194,15 +195,16 @@ TEST_F(InputWords, PlaybackReadsOnlyTheReplayControls) {
     bool sound;
   };
   const Case cases[] = {
-      {"stylus in the corner", 0, scene, &StandInScenes::replayList(), true},
-      {"key B", 1, scene, &StandInScenes::replayList(), false},
-      {"a tap elsewhere", 2, &StandInScenes::replayPause(), nullptr, false},
-      {"key A", 3, &StandInScenes::replayPause(), nullptr, false},
+      {"stylus in the corner", 0, scene, ReplayScene::instance(), true},
+      {"key B", 1, scene, ReplayScene::instance(), false},
+      {"a tap elsewhere", 2, ReplayPauseScene::instance(), nullptr, false},
+      {"key A", 3, ReplayPauseScene::instance(), nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     releaseAll();
-    currentScene = scene;
+    game_test::leaveScreens(scene);
+  currentScene = scene;
     pendingScene = nullptr;
     silenceVoices();
     switch (c.kind) {

@@ -3,13 +3,10 @@
 
 #include <vector>
 
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/rockets.h"
 #include "game/item_objects.h"
 #include "game/items.h"
-#include "game/structures/structure_hooks.h"
-#include "game/weapon_kinds.h"
 #include "tests/game_fixture.h"
 
 using game_test::StageTest;
@@ -22,22 +19,15 @@ class ItemsTest : public StageTest {
  protected:
   PlayerShip* ship = nullptr;
   Sprite source{100, 100, 0, 0, 0, 0};
-  void (*savedDrop)(int, Sprite*) = enemy_hooks::dropItem;
-  Sprite* (*savedCarrier)(int16_t, int16_t, uint16_t, uint16_t) = structure_hooks::newItemCarrier;
-  ObjectFactory savedMissiles = playerMissileFactory;
 
   void SetUp() override {
     StageTest::SetUp();
-    registerObjectKind(22, spawnExplosion);
     ship = enterStage();
     ASSERT_NE(ship, nullptr);
     finishFlyIn();
     glide(1);
   }
   void TearDown() override {
-    enemy_hooks::dropItem = savedDrop;
-    structure_hooks::newItemCarrier = savedCarrier;
-    playerMissileFactory = savedMissiles;
     StageTest::TearDown();
     // The loaded pictures, so that the leak check sees only what the game leaks.
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
@@ -150,8 +140,7 @@ TEST_F(ItemsTest, AnItemRisesThenZigzagsAndBlinksBeforeSwitching) {
 }
 
 TEST_F(ItemsTest, CarriersReleaseTheirItemOrGemsEveryTime) {
-  connectPlayerWeapons();
-  Sprite* carrier = makeItemCarrier(80, 80, 3, 1);
+  Sprite* carrier = new ItemCarrier(80, 80, 3, 1);
   ASSERT_NE(carrier, nullptr);
   Rect box;
   EXPECT_EQ(carrier->bounds(box, nullptr), 1);
@@ -165,7 +154,7 @@ TEST_F(ItemsTest, CarriersReleaseTheirItemOrGemsEveryTime) {
   glide(1);
   EXPECT_TRUE(allIn<ItemCarrier>(scene->layers.get(10)).empty());
 
-  Sprite* gems = makeItemCarrier(80, 80, 0, 3);
+  Sprite* gems = new ItemCarrier(80, 80, 0, 3);
   scene->layers.get(10)->addChildFront(gems);
   for (int round = 1; round <= 3; ++round) {
     gems->damage = 10;
@@ -174,9 +163,9 @@ TEST_F(ItemsTest, CarriersReleaseTheirItemOrGemsEveryTime) {
     ASSERT_EQ(allIn<ItemCarrier>(scene->layers.get(10)).size(), 1u) << "a gem carrier stays";
   }
 
-  // Enemies drop through their seam.
+  // An enemy's drop lands in the same list.
   resetItemDrops();
   scene->time = 672;
-  requestItemDrop(1, &source);
+  dropItem(1, &source);
   EXPECT_EQ(allIn<Item>(effects()).size(), 2u);
 }

@@ -303,7 +303,7 @@ TEST_F(PlayerShipTest, TheLastLossMovesTheShipAwayAndEndsTheGame) {
   const int16_t y = ship->y, scoutY = ship->leftScout->y;
   ship->damage = 50;
   step();
-  EXPECT_EQ(currentScene, &game_test::StandInScenes::gameOver());
+  EXPECT_EQ(currentScene, GameOverScene::instance());
   EXPECT_EQ(pendingScene, nullptr);
   EXPECT_EQ(ship->y, y + 640);
   EXPECT_EQ(ship->leftScout->y, scoutY + 640);
@@ -374,9 +374,9 @@ TEST_F(PlayerShipTest, ScoutWeaponsUpgradeOnceAndSwitchKeepingTheUpgrade) {
 }
 
 TEST_F(PlayerShipTest, SparkScoutsFireOnTheirBeat) {
-  // Only the Scouts' sparks: whether the ship's own volleys share the list
-  // depends on which object kinds are registered.
-  auto count = [&] { return static_cast<int>(game_test::allIn<ScoutShot>(scene->layers.get(11)).size()); };
+  Sprite* effects = scene->layers.get(11);
+  // The ship's own volleys share the list; only the scouts' shots count.
+  auto count = [&] { return static_cast<int>(game_test::allIn<ScoutShot>(effects).size()); };
   for (uint16_t upgraded : {0, 1}) {
     for (Scout* s : {ship->leftScout, ship->rightScout}) s->weaponKind = 2;  // fires nothing
     for (int i = 0; i < 30; ++i) step();  // earlier sparks burn out

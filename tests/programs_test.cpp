@@ -16,7 +16,7 @@
 #include "game/background_layer.h"
 #include "game/enemies/air_enemy.h"
 #include "game/enemies/explosions.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "tests/fixtures/timeline_words.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "tests/support/harness.h"
 
 namespace {

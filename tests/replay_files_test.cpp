@@ -15,7 +15,9 @@
 #include "engine/sprite.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
+#include "game/player.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -58,20 +60,22 @@ Bytes stageBytes(int stage) {
   return b;
 }
 
-// The ship's state as the fake save hook reports it: stage-dependent, in range.
-uint8_t savedStage = 0;
-void fakeSave(Sprite*, uint8_t out[replayStateSize]) {
-  const uint8_t s[replayStateSize] = {40, 0, 2, 0, uint8_t(savedStage), 0, 1, 0, 1, 0, 0, 0, 3, 0,
-                                      0x34, 0x12, uint8_t(0x10 + savedStage), 0x27, 1, 0};
+// The ship's state at the start of each stage: stage-dependent, in range.
+void stageState(int stage, uint8_t out[replayStateSize]) {
+  const uint8_t s[replayStateSize] = {40, 0, 2, 0, uint8_t(stage), 0, 1, 0, 1, 0, 0, 0, 3, 0,
+                                      0x34, 0x12, uint8_t(0x10 + stage), 0x27, 1, 0};
   std::memcpy(out, s, replayStateSize);
 }
 
-int loadCalls = 0;
-uint8_t loadedState[replayStateSize];
-void fakeLoad(Sprite*, const uint8_t in[replayStateSize]) {
-  ++loadCalls;
-  std::memcpy(loadedState, in, replayStateSize);
+// The state of the game's ship, as the recorder would store it.
+void stateOf(Sprite* ship, uint8_t out[replayStateSize]) {
+  PlayerState st;
+  if (auto* s = dynamic_cast<PlayerShip*>(ship)) s->saveState(&st);
+  st.write(out);
 }
+
+// Marks the game's ship, so a failed load can be seen to have left it alone.
+constexpr int16_t untouchedX = 777;
 
 bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -87,15 +91,13 @@ class ReplayFilesTest : public ::testing::Test {
     difficulty = 2;
     gameStartTime = {2007, 5, 1, 9, 30, 12};
     replayFilePath.clear();
-    replaySaveShipState = fakeSave;
-    replayLoadShipState = fakeLoad;
-    loadCalls = 0;
+    testing_support::startedGame();
     game = GameScene::instance();
-    if (!game->subject) game->subject = new Sprite(120, 280, 0, 0, 0, 0);
+    setShip(0);
   }
   void TearDown() override {
-    replaySaveShipState = nullptr;
-    replayLoadShipState = nullptr;
+    if (game->subject && !game->subject->parent) delete game->subject;
+    game->subject = nullptr;
     recording = replaying = 0;
     stageIndex = 0;
   }
@@ -104,9 +106,22 @@ class ReplayFilesTest : public ::testing::Test {
     for (std::size_t i = 0; i < inputScriptWords; ++i) game->inputScript[i] = inputWord(stage, i);
   }
 
+  // The game's ship, a real one, in the state of the stage's start.
+  void setShip(int stage) {
+    if (game->subject && !game->subject->parent) delete game->subject;
+    auto* ship = new PlayerShip(120, 280, 0, shipImageSet);
+    uint8_t bytes[replayStateSize];
+    stageState(stage, bytes);
+    const PlayerState st = PlayerState::read(bytes);
+    ship->loadState(&st);
+    ship->x = untouchedX;
+    game->subject = ship;
+  }
+  bool shipUntouched() const { return game->subject && game->subject->x == untouchedX; }
+
   void recordStage(int stage) {
     stageIndex = uint8_t(stage);
-    savedStage = uint8_t(stage);
+    setShip(stage);
     recordReplay(game, true);
     fillInput(stage);
     recordReplay(game, false);
@@ -153,8 +168,7 @@ TEST_F(ReplayFilesTest, TwoRecordedStagesLayOutTheFile) {
   EXPECT_EQ(b.size(), std::size_t(off1) + size1);
   for (int stage = 0; stage < 2; ++stage) {
     uint8_t expected[replayStateSize];
-    savedStage = uint8_t(stage);
-    fakeSave(nullptr, expected);
+    stageState(stage, expected);
     EXPECT_EQ(0, std::memcmp(&b[1 + 28 * stage], expected, replayStateSize)) << stage;
   }
   for (std::size_t at = 1 + 28 * 2; at < replayHeaderSize; ++at) EXPECT_EQ(b[at], 0) << "unfilled slot byte " << at;
@@ -192,11 +206,12 @@ TEST_F(ReplayFilesTest, StageLoadsBackWordForWord) {
   std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(2));
   ASSERT_TRUE(loadReplayStage("0705010930122.rep", 1));
   EXPECT_EQ(difficulty, 2) << "from byte 0, whatever the setting is now";
-  EXPECT_EQ(loadCalls, 1);
-  uint8_t expected[replayStateSize];
-  savedStage = 1;
-  fakeSave(nullptr, expected);
-  EXPECT_EQ(0, std::memcmp(loadedState, expected, replayStateSize));
+  // A new ship, carrying the state stage 2 started with.
+  EXPECT_FALSE(shipUntouched());
+  uint8_t expected[replayStateSize], loaded[replayStateSize];
+  stageState(1, expected);
+  stateOf(game->subject, loaded);
+  EXPECT_EQ(0, std::memcmp(loaded, expected, replayStateSize));
   std::size_t wrong = 0;
   for (std::size_t i = 0; i < inputScriptWords; ++i) wrong += game->inputScript[i] != inputWord(1, i);
   EXPECT_EQ(wrong, 0u);
@@ -300,9 +315,9 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
     writeFile(file, c.bytes);
     std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0x1234));
     difficulty = 1;
-    loadCalls = 0;
+    setShip(0);
     EXPECT_FALSE(loadReplayStage("0705010930122.rep", c.stage)) << c.what;
-    EXPECT_EQ(loadCalls, 0) << c.what;
+    EXPECT_TRUE(shipUntouched()) << c.what;
     EXPECT_EQ(difficulty, 1) << c.what;
     std::size_t touched = 0;
     for (int16_t w : game->inputScript) touched += w != 0x1234;
@@ -317,7 +332,9 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
   most[29 + 3] = uint8_t(replayMaxLives >> 8);
   writeFile(file, most);
   ASSERT_TRUE(loadReplayStage("0705010930122.rep", 1));
-  EXPECT_EQ(loadedState[2] | loadedState[3] << 8, replayMaxLives);
+  uint8_t loaded[replayStateSize];
+  stateOf(game->subject, loaded);
+  EXPECT_EQ(loaded[2] | loaded[3] << 8, replayMaxLives);
 }
 
 TEST_F(ReplayFilesTest, OnlyTheGamesOwnNamesAreOpened) {
@@ -329,9 +346,9 @@ TEST_F(ReplayFilesTest, OnlyTheGamesOwnNamesAreOpened) {
   writeFile(dir / "replay" / "0705010930127.rep", good);
   for (const char* name : {"../x.rep", "0705010930122.txt", "07050109301x2.rep", "0705010930127.rep",
                            "/tmp/0705010930122.rep", "0705010930122.rep/", ""}) {
-    loadCalls = 0;
+    setShip(0);
     EXPECT_FALSE(loadReplayStage(name, 0)) << name;
-    EXPECT_EQ(loadCalls, 0) << name;
+    EXPECT_TRUE(shipUntouched()) << name;
   }
   EXPECT_FALSE(loadReplayStage(nullptr, 0));
   EXPECT_FALSE(loadReplayStage("0705010930122.rep", 2)) << "the name counts two stages";

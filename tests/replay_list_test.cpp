@@ -17,9 +17,12 @@
 #include "game/content/catalogue.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 #include "screens/replay_list_scene.h"
+#include "game/player.h"
 #include "screens/replay_pause_scene.h"
+#include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -27,12 +30,8 @@ namespace hl = platform::headless;
 
 namespace {
 
-class TitleStub : public Scene {};
-TitleStub titleStub;
-Scene* titleScreen() { return &titleStub; }
-
-int loads = 0;
-void countLoad(Sprite*, const uint8_t*) { ++loads; }
+// Marks the game's ship, so a load that did not happen can be seen not to have.
+constexpr int16_t untouchedX = 777;
 
 class ReplayListTest : public ::testing::Test {
  protected:
@@ -40,24 +39,17 @@ class ReplayListTest : public ::testing::Test {
     dir = testing_support::freshMachine(std::string("replay_list_") +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "replay");
-    FontDescriptor* engine = engineFonts();
-    for (uint16_t i = 0; i < 3; ++i) registerFont(i, &engine[i]);
-    registerGameFonts();
+    testing_support::startedGame();
     screen.create(240, 320);
     saved = renderTarget;
     renderTarget = &screen;
     replaySelection = {};
-    replayBackScreen = titleScreen;
-    replayLoadShipState = countLoad;
-    loads = 0;
   }
   void TearDown() override {
     // Run out whatever transition was started, then leave the list.
     for (int i = 0; i < 400 && transitionRunning; ++i) currentScene->tick();
     if (currentScene) currentScene->leave();
     currentScene = nullptr;
-    replayBackScreen = nullptr;
-    replayLoadShipState = nullptr;
     replaying = recording = 0;
     renderTarget = saved;
     screen.freePixels();
@@ -206,12 +198,14 @@ TEST_F(ReplayListTest, BackGoesToTheTitle) {
   open();
   tap(60, 300);
   EXPECT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(transitionTarget, &titleStub);
+  EXPECT_EQ(transitionTarget, TitleScene::instance());
 }
 
 TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   GameScene* game = GameScene::instance();
-  if (!game->subject) game->subject = new Sprite(120, 280, 0, 0, 0, 0);
+  if (game->subject && !game->subject->parent) delete game->subject;
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  game->subject->x = untouchedX;
   // A real two-stage recording beside a damaged file that looks like one.
   recording = 1;
   replaying = 0;
@@ -229,7 +223,7 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
 
   tap(200, 300);  // the damaged file: nothing loads, the list stays
   EXPECT_EQ(currentScene, ReplayScene::instance());
-  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(game->subject->x, untouchedX) << "the ship was not replaced";
 
   press(platform::keys::Down);
   press(platform::keys::Right);
@@ -237,7 +231,8 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(2));
   stageIndex = 0;
   tap(200, 300);
-  EXPECT_EQ(loads, 1);
+  ASSERT_NE(game->ship(), nullptr);
+  EXPECT_NE(game->subject->x, untouchedX) << "a new ship for the replay";
   EXPECT_EQ(stageIndex, 1);
   EXPECT_EQ(game->inputScript[500], 500 % 7 + 1);  // past the fly-in the stage start writes
   EXPECT_EQ(currentScene, TransitionScene::instance());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -27,9 +28,13 @@
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
 #include "screens/pause_scene.h"
-#include "screens/records.h"
-#include "screens/screen_links.h"
+#include "game/records.h"
+#include "game/player.h"
+#include "game/scouts.h"
+#include "screens/name_entry_scene.h"
+#include "screens/replay_list_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace hl = platform::headless;
@@ -59,13 +64,7 @@ class MenuScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing_support::freshMachine("screens-a-assets");
-    FontDescriptor* fonts = engineFonts();
-    for (uint16_t i = 0; i < 3; ++i) registerFont(i, &fonts[i]);
-    registerGameFonts();
-    registerGameFillStyles();
-    reserveImageSets();
-    startLoader();
-    joinLoader();
+    testing_support::startedGame();
   }
   static void TearDownTestSuite() {
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
@@ -137,6 +136,7 @@ class MenuScreens : public ::testing::Test {
       drain();
       if (currentScene) currentScene->tick();
       lastKeyCode = 0;
+      if (afterFrame) afterFrame();
     }
     drain();
   }
@@ -173,6 +173,8 @@ class MenuScreens : public ::testing::Test {
   bool quit = false;
   Surface screen;
   Surface* savedTarget = nullptr;
+  // Looks at the screen after every frame, when set.
+  std::function<void()> afterFrame;
 };
 
 // ---- title -------------------------------------------------------------------
@@ -286,18 +288,11 @@ TEST_F(MenuScreens, TitleTapsAndKeyAActivateItems) {
   EXPECT_TRUE(changingTo(ModeSelectScene::instance()));
   EXPECT_EQ(recording, 0);
 
-  // REPLAY goes to the replay list once there is one.
+  // REPLAY goes to the replay list.
   TearDown();
-  screenLinks::replayListScreen = nullptr;  // a run of the whole game may have linked it
   show(TitleScene::instance());
   tap(100, 155);
-  EXPECT_EQ(currentScene, TitleScene::instance());
-  EXPECT_EQ(takeSounds(), std::vector<int>{3});
-  static Scene replayList;
-  screenLinks::replayListScreen = [] { return &replayList; };
-  tap(100, 155);
-  screenLinks::replayListScreen = nullptr;
-  EXPECT_TRUE(changingTo(&replayList));
+  EXPECT_TRUE(changingTo(ReplayScene::instance()));
 }
 
 TEST_F(MenuScreens, TitleDrawsTheIntroThenTheMenu) {
@@ -319,27 +314,10 @@ TEST_F(MenuScreens, TitleDrawsTheIntroThenTheMenu) {
 
 // ---- mode select ------------------------------------------------------------------
 
-struct PreviewLog {
-  std::vector<std::pair<int, int>> made;  // x, weapon kind
-  std::vector<int> types;
-} previews;
-
-void linkPreviews() {
-  previews = PreviewLog{};
-  screenLinks::makePreviewShip = [](int16_t x, int16_t y, uint8_t, uint8_t weapon, uint8_t) -> Sprite* {
-    previews.made.push_back({x, weapon});
-    return new Sprite(x, y, 0, 0, 0, 9);
-  };
-  screenLinks::setPreviewShipType = [](Sprite*, uint8_t t) { previews.types.push_back(t); };
-}
-
-void unlinkPreviews() {
-  screenLinks::makePreviewShip = nullptr;
-  screenLinks::setPreviewShipType = nullptr;
-}
+// The two preview ships of the mode select screen, the real ones (null when missing).
+PlayerShip* preview(int n) { return dynamic_cast<PlayerShip*>(ModeSelectScene::instance()->layers.get(12 + n)); }
 
 TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
-  linkPreviews();
   stageIndex = 3;
   scoreCounter = 500;
   replaying = 1;
@@ -349,12 +327,25 @@ TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
   EXPECT_EQ(scoreCounter, 0);
   EXPECT_EQ(replaying, 0);
   EXPECT_EQ(playingMusic(), std::vector<int>{11});
-  EXPECT_EQ(previews.made, (std::vector<std::pair<int, int>>{{51, 0}, {131, 1}}));
-  EXPECT_EQ(ModeSelectScene::instance()->layers.get(12)->x, 51);
-  EXPECT_EQ(ModeSelectScene::instance()->layers.get(13)->x, 131);
+  ASSERT_NE(preview(0), nullptr);
+  ASSERT_NE(preview(1), nullptr);
+  for (int n : {0, 1}) {
+    SCOPED_TRACE(n);
+    PlayerShip* ship = preview(n);
+    EXPECT_EQ(ship->x, n == 0 ? 51 : 131);
+    EXPECT_EQ(ship->y, 240);
+    EXPECT_EQ(ship->speed, 0);
+    EXPECT_EQ(ship->power, maxPower);
+    EXPECT_EQ(ship->weaponKind, n);
+    ASSERT_NE(ship->leftScout, nullptr);
+    ASSERT_NE(ship->rightScout, nullptr);
+    EXPECT_EQ(ship->leftScout->weaponKind, n);
+    EXPECT_EQ(ship->rightScout->weaponKind, n);
+  }
   // The first visit selects TYPE-A whatever was saved.
   EXPECT_EQ(shipTypeSetting, 0);
-  EXPECT_EQ(previews.types, (std::vector<int>{0, 0}));
+  EXPECT_EQ(preview(0)->shipType, 0);
+  EXPECT_EQ(preview(1)->shipType, 0);
 
   step(2);
   press(VK::Left);  // at EASY: the sound, no change
@@ -381,7 +372,8 @@ TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
 
   tap(200, 200);  // TYPE-C
   EXPECT_EQ(shipTypeSetting, 2);
-  EXPECT_EQ(previews.types.back(), 2);
+  EXPECT_EQ(preview(0)->shipType, 2);
+  EXPECT_EQ(preview(1)->shipType, 2);
   press(VK::Down);
   EXPECT_EQ(ModeSelectScene::instance()->selectedRow, 3);
   press(VK::Down);
@@ -396,7 +388,8 @@ TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
     EXPECT_EQ(shipTypeSetting, (ModeSelectScene::instance()->time / 2) % 3);
   }
   EXPECT_EQ(std::set<int>(shown.begin(), shown.end()).size(), 3u);
-  EXPECT_EQ(previews.types.back(), shipTypeSetting);
+  EXPECT_EQ(preview(0)->shipType, shipTypeSetting);
+  EXPECT_EQ(preview(1)->shipType, shipTypeSetting);
   takeSounds();
   hl::keyDown(keyA);
   step();
@@ -414,13 +407,10 @@ TEST_F(MenuScreens, ModeSelectStartsTheChosenGame) {
     step();
     EXPECT_EQ(shipTypeSetting, shownType);
   }
-  unlinkPreviews();
 }
 
-TEST_F(MenuScreens, ModeSelectGoesBackWithoutPreviewsLinked) {
-  unlinkPreviews();  // a start-up earlier in the process may have linked the game's
+TEST_F(MenuScreens, ModeSelectGoesBackByKeyOrTap) {
   show(ModeSelectScene::instance());
-  EXPECT_EQ(ModeSelectScene::instance()->layers.get(12), nullptr);
   step(2);
   press(keyB);
   EXPECT_TRUE(changingTo(TitleScene::instance()));
@@ -584,6 +574,7 @@ class PauseTest : public MenuScreens {
     if (game->subject != ship) delete game->subject;
     game->subject = nullptr;
     delete ship;
+    pendingScene = nullptr;  // a give-up left the stage's way out to the title
   }
   GameScene* game = nullptr;
   Sprite* ship = nullptr;
@@ -660,6 +651,8 @@ TEST_F(PauseTest, MenuGivesUpThroughTheShipsNextWord) {
 
 // ---- high scores ---------------------------------------------------------------------
 
+// What the high-score screen asked of its rows, seen frame by frame: a row that
+// starts a program (10000 fade in, 10001 page flip) or is told to recopy.
 struct RowLog {
   struct Call {
     uint16_t time;
@@ -667,43 +660,50 @@ struct RowLog {
     int what;  // script id, or 1 for recopy
   };
   std::vector<Call> calls;
-  std::vector<Sprite*> rows;
+  std::vector<ScoreRow*> rows;
+  std::vector<const MotionScript*> scripts;
+  std::vector<int32_t> pcs;
+  std::vector<uint8_t> recopies;
+
+  void start() {
+    *this = RowLog{};
+    for (int i = 0; i < 5; ++i) rows.push_back(dynamic_cast<ScoreRow*>(HighScoreScene::instance()->layers.get(i + 1)));
+    for (ScoreRow* r : rows) {
+      scripts.push_back(r ? r->script : nullptr);
+      pcs.push_back(r ? r->pc : 0);
+      recopies.push_back(r ? r->recopy : 0);
+    }
+  }
+  void look() {
+    const uint16_t t = HighScoreScene::instance()->time;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ScoreRow* r = rows[i];
+      if (!r) continue;
+      // A program started over: another one, or the same one back at its beginning.
+      if (r->script && (r->script != scripts[i] || r->pc < pcs[i]))
+        calls.push_back({t, static_cast<int>(i), r->script == &scoreRowScripts[0] ? scoreRowFadeIn : scoreRowPageFlip});
+      if (r->recopy && !recopies[i]) calls.push_back({t, static_cast<int>(i), 1});
+      scripts[i] = r->script;
+      pcs[i] = r->pc;
+      recopies[i] = r->recopy;
+    }
+  }
 } rowLog;
 
-void linkRows() {
-  rowLog = RowLog{};
-  screenLinks::makeScoreRow = [](int16_t x, int16_t y, uint16_t row, uint8_t style) -> Sprite* {
-    auto* s = new Sprite(x, y, 0, 0, 0, 0);
-    s->state = style;
-    s->word1 = static_cast<int16_t>(row);
-    rowLog.rows.push_back(s);
-    return s;
-  };
-  screenLinks::playScoreRow = [](Sprite* s, uint16_t id) {
-    rowLog.calls.push_back({HighScoreScene::instance()->time, s->word1, id});
-  };
-  screenLinks::setScoreRowRecopy = [](Sprite* s) {
-    rowLog.calls.push_back({HighScoreScene::instance()->time, s->word1, 1});
-  };
-}
-
-void unlinkRows() {
-  screenLinks::makeScoreRow = nullptr;
-  screenLinks::playScoreRow = nullptr;
-  screenLinks::setScoreRowRecopy = nullptr;
-}
-
 TEST_F(MenuScreens, HighScoresFadeInRowsAndPageAtMostOncePer50Frames) {
-  linkRows();
   difficulty = 2;  // e.g. after a HARD replay
   show(HighScoreScene::instance());
   EXPECT_EQ(shownTable, 2);
   EXPECT_EQ(playingMusic(), std::vector<int>{23});
+  rowLog.start();
+  afterFrame = [] { rowLog.look(); };
   ASSERT_EQ(rowLog.rows.size(), 5u);
   for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(rowLog.rows[i], nullptr) << i;
+    EXPECT_EQ(rowLog.rows[i]->x, 120);
     EXPECT_EQ(rowLog.rows[i]->y, 79 + 45 * i);
     EXPECT_EQ(rowLog.rows[i]->state, 4);
-    EXPECT_EQ(HighScoreScene::instance()->layers.get(i + 1), rowLog.rows[i]);
+    EXPECT_EQ(rowLog.rows[i]->rank, i + 1);
   }
   step(47);
   // Too early (frame 49): the sound only.
@@ -752,7 +752,7 @@ TEST_F(MenuScreens, HighScoresFadeInRowsAndPageAtMostOncePer50Frames) {
   EXPECT_EQ(shownTable, 0);
   tap(200, 300);
   EXPECT_TRUE(changingTo(TitleScene::instance()));
-  unlinkRows();
+  afterFrame = nullptr;
 }
 
 TEST_F(MenuScreens, HighScoresOpenOnTheLastGamesTable) {

@@ -25,38 +25,29 @@
 #include "screens/ending_scene.h"
 #include "screens/game_over_scene.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
-#include "screens/screen_links.h"
+#include "game/records.h"
+#include "screens/high_score_scene.h"
+#include "screens/replay_list_scene.h"
 #include "screens/stage_result_scene.h"
+#include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace hl = platform::headless;
 
 namespace {
 
-class TestApp : public Application {
- public:
-  void registerFonts() override {
-    Application::registerFonts();
-    registerGameFonts();
-  }
-  void registerFillStyles() override { registerGameFillStyles(); }
-};
-
-// Stands in for the screens that live elsewhere.
+// A screen of the test's own, for the transitions that start from it.
 class PlainScene : public Scene {
  public:
   void draw() override { renderTarget->fill(0x0010); }
 };
-PlainScene titleStandIn, highScoresStandIn, replayListStandIn;
 
 class EndScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing_support::freshMachine("screens-b-pictures");
-    reserveImageSets();
-    startLoader();
-    joinLoader();
+    testing_support::startedGame();
   }
   static void TearDownTestSuite() {
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {
@@ -67,10 +58,7 @@ class EndScreens : public ::testing::Test {
 
   void SetUp() override {
     testing_support::freshMachine("screens-b");
-    ASSERT_TRUE(app.startup());
-    screenLinks::titleScreen = [] { return static_cast<Scene*>(&titleStandIn); };
-    screenLinks::highScoreScreen = [] { return static_cast<Scene*>(&highScoresStandIn); };
-    screenLinks::replayListScreen = [] { return static_cast<Scene*>(&replayListStandIn); };
+    testing_support::openGameWindow(app);
     topTenEasy = topTenNormal = topTenHard = HighScoreTable{};
     scoreCounter = 0;
     stageIndex = 0;
@@ -78,13 +66,13 @@ class EndScreens : public ::testing::Test {
     hitsTaken = stageBonus = chainBonus = 0;
     difficulty = difficultySetting = 1;
     newRank = 0;
+    pendingScene = nullptr;
   }
   void TearDown() override {
     while (transitionRunning) currentScene->tick();
     if (currentScene) currentScene->leave();
     currentScene = nullptr;
-    screenLinks::titleScreen = screenLinks::highScoreScreen = screenLinks::replayListScreen = nullptr;
-    app.shutdown();
+    testing_support::closeGameWindow();
   }
 
   void frames(int n) { testing_support::runFrames(app, n); }
@@ -114,7 +102,7 @@ class EndScreens : public ::testing::Test {
     setScene(GameScene::instance()->newPlayer());
   }
 
-  TestApp app;
+  GameApp& app = testing_support::startedGame();
 };
 
 // ---- stage result ---------------------------------------------------------------------
@@ -201,7 +189,7 @@ TEST_F(EndScreens, ResultAfterTheSixthStageLeadsToTheEndingAndInAReplayToTheList
     press(keyA);
     ASSERT_EQ(currentScene, TransitionScene::instance());
     if (watching) {
-      EXPECT_EQ(TransitionScene::target(), &replayListStandIn);
+      EXPECT_EQ(TransitionScene::target(), ReplayScene::instance());
       EXPECT_EQ(stageIndex, 5);
     } else {
       EXPECT_EQ(TransitionScene::target(), EndingScene::instance());
@@ -243,11 +231,11 @@ TEST_F(EndScreens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNot
   EXPECT_EQ(currentScene, over);
   frames(1);
   ASSERT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), &titleStandIn);
+  EXPECT_EQ(TransitionScene::target(), TitleScene::instance());
   EXPECT_EQ(transitionType, 36);
   EXPECT_EQ(topTenNormal.rows[0].score, 0);
   finishTransition();
-  EXPECT_EQ(currentScene, &titleStandIn);
+  EXPECT_EQ(currentScene, TitleScene::instance());
   EXPECT_EQ(over->root->firstChild, nullptr);  // left
 }
 
@@ -278,7 +266,7 @@ TEST_F(EndScreens, GameOverInAReplayGoesBackToTheListWithoutARecord) {
   while (over->time < 70) frames(1);
   press(keyA);
   ASSERT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), &replayListStandIn);
+  EXPECT_EQ(TransitionScene::target(), ReplayScene::instance());
   EXPECT_EQ(transitionType, 35);
   EXPECT_EQ(topTenNormal.rows[0].score, 0);
 }
@@ -377,7 +365,7 @@ TEST_F(EndScreens, EndingWithAScoreThatDoesNotRankGoesToTheTitle) {
   EXPECT_EQ(currentScene, ending);  // a key held through the roll is no press
   press(keyA);
   ASSERT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), &titleStandIn);
+  EXPECT_EQ(TransitionScene::target(), TitleScene::instance());
 }
 
 // ---- name entry -----------------------------------------------------------------------
@@ -432,7 +420,7 @@ TEST_F(EndScreens, NameEntryStoresTheTypedNameZeroPaddedAndFinishesOnKeyB) {
 
   press(keyB);
   ASSERT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), &highScoresStandIn);
+  EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
   EXPECT_EQ(transitionType, 34);
   EXPECT_EQ(std::string(kb->text), "Z");  // key B does not delete
   finishTransition();
@@ -449,7 +437,7 @@ TEST_F(EndScreens, NameEntryFinishesOnTheKeyboardsOk) {
   SoftKeyboard* kb = entry->keyboard;
   tap(kb->x + 210, kb->y + 40);  // OK
   ASSERT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), &highScoresStandIn);
+  EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
 }
 
 // ---- ScoreRow -------------------------------------------------------------------------

@@ -100,6 +100,46 @@ TEST_F(Widgets, SegmentGaugeFadesInAndHidesWithItsOwner) {
   EXPECT_EQ(at(10, 15), blendColor(0, 0xC30C, 160));
 }
 
+TEST_F(Widgets, SegmentGaugeWhoseOwnerWentFirstShowsNothing) {
+  auto* boss = new Sprite(0, 0, 0, 0, 0, 0);
+  boss->collisionLayer = CollisionLayer::Air;
+  boss->hitPoints = 2000;
+  SegmentGauge g(bossThresholds, 5, boss);
+  for (int n = 0; n < 64; ++n) g.update();
+  g.draw();
+  EXPECT_NE(at(10, 16), 0);
+  delete boss;
+  EXPECT_EQ(g.owner.get(), nullptr);
+  screen.fill(0);
+  g.update();
+  g.draw();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 240; ++x) ASSERT_EQ(at(x, y), 0);
+}
+
+TEST_F(Widgets, SpriteRefsReadNullOnceTheirSpriteGoesWhicheverGoesFirst) {
+  auto* a = new Sprite(0, 0, 0, 0, 0, 0);
+  auto* b = new Sprite(0, 0, 0, 0, 0, 0);
+  {
+    SpriteRef first(a), second(a), third(a);
+    SpriteHandle<Sprite> other(b);
+    EXPECT_EQ(second.get(), a);
+    second.reset(b);  // leaves a's list from the middle
+    EXPECT_EQ(second.get(), b);
+    {
+      SpriteRef gone(a);
+    }  // a ref that goes first leaves its sprite's list sound
+    delete a;
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(third.get(), nullptr);
+    EXPECT_EQ(second.get(), b);
+    EXPECT_TRUE(other);
+    first.reset(b);
+  }
+  // Every ref to b went before b: deleting it touches none of them.
+  delete b;
+}
+
 TEST_F(Widgets, SegmentPulseFollowsTheSceneTime) {
   Sprite boss(0, 0, 0, 0, 0, 0);
   boss.collisionLayer = CollisionLayer::Air;

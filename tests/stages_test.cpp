@@ -31,28 +31,6 @@ namespace {
 
 using game_test::StageTest;
 
-// What GameApp registers at start-up.
-void registerEverything() {
-  registerCommonPrograms();
-  registerFormationPrograms();
-  registerEnemyPrograms();
-  registerMoreEnemyPrograms();
-  registerBossProgramsA();
-  registerBossProgramsB();
-  registerHeavyPrograms();
-  registerTimelinePrograms();
-  registerStagePrograms();
-  registerEngineObjectKinds();
-  registerEnemyKinds();
-  registerStructureKinds();
-  registerMoreEnemyKinds();
-  registerBossKindsA();
-  registerBossKindsB();
-  registerHeavyKinds();
-  registerStageKinds();
-  registerGameFillStyles();
-}
-
 int countChildren(const Sprite* s) {
   if (!s || !s->firstChild) return 0;
   int n = 0;
@@ -72,10 +50,7 @@ uint32_t checksum(const Surface& s) {
 
 class Stages : public StageTest {
  protected:
-  void SetUp() override {
-    StageTest::SetUp();
-    registerEverything();
-  }
+  // StageTest's start-up has registered every program and kind, as GameApp does.
   void enter(int stage) {
     stageIndex = static_cast<uint8_t>(stage);
     enterStage();

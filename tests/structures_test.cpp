@@ -11,12 +11,14 @@
 #include "engine/image_set.h"
 #include "engine/sprites/elevated.h"
 #include "engine/sprites/tile_block.h"
+#include "game/bosses/stage1_boss.h"
+#include "game/bosses/stage6_boss.h"
 #include "game/enemies/turrets.h"
+#include "game/item_objects.h"
 #include "game/structures/bridge.h"
 #include "game/structures/columns.h"
 #include "game/structures/elevated_structure.h"
 #include "game/structures/pylon.h"
-#include "game/structures/structure_hooks.h"
 #include "game/structures/structure_kinds.h"
 #include "game/structures/structure_recipes.h"
 #include "game/structures/tiled_strip.h"
@@ -27,19 +29,10 @@ using namespace enemies_test;
 
 namespace {
 
-// What the hooks made, told apart by their image set field.
-constexpr uint16_t boss1Marker = 1001, boss6Marker = 1006, carrierMarker = 1100;
-
 struct CarrierMade {
-  uint16_t itemType, hitPoints;
+  int32_t itemType;
+  uint16_t hitPoints;
 };
-std::vector<CarrierMade> carriersMade;
-
-Sprite* marker(int16_t x, int16_t y, uint16_t tag) {
-  auto* s = new Sprite(x, y, 0, 0, 0, 0);
-  s->word1 = static_cast<int16_t>(tag);
-  return s;
-}
 
 class Structures : public EnemyTest {
  protected:
@@ -52,21 +45,6 @@ class Structures : public EnemyTest {
   }
   void SetUp() override {
     EnemyTest::SetUp();
-    registerStructureKinds();
-    registerStructurePrograms();
-    carriersMade.clear();
-    structure_hooks::newStage1BossA = [](int16_t x, int16_t y) { return marker(x, y, boss1Marker); };
-    structure_hooks::newStage6BossA = [](int16_t x, int16_t y) { return marker(x, y, boss6Marker); };
-    structure_hooks::newItemCarrier = [](int16_t x, int16_t y, uint16_t type, uint16_t hp) {
-      carriersMade.push_back({type, hp});
-      return marker(x, y, carrierMarker);
-    };
-  }
-  void TearDown() override {
-    structure_hooks::newStage1BossA = nullptr;
-    structure_hooks::newStage6BossA = nullptr;
-    structure_hooks::newItemCarrier = nullptr;
-    EnemyTest::TearDown();
   }
   void clearScreen(uint16_t c = 0) { screen.fill(c); }
   int litPixels() const {
@@ -105,14 +83,22 @@ Parts partsOf(Sprite* root) {
       ++p.roofGuns;
     else if (dynamic_cast<PulseOctagon*>(s))
       ++p.octagons;
-    else if (s->word1 == boss1Marker)
+    else if (dynamic_cast<Stage1BossA*>(s))
       ++p.boss1;
-    else if (s->word1 == boss6Marker)
+    else if (dynamic_cast<Stage6BossA*>(s))
       ++p.boss6;
-    else if (s->word1 == carrierMarker)
+    else if (dynamic_cast<ItemCarrier*>(s))
       ++p.carriers;
   });
   return p;
+}
+
+std::vector<CarrierMade> carriersIn(Sprite* root) {
+  std::vector<CarrierMade> out;
+  walk(root, [&](Sprite* s) {
+    if (auto* c = dynamic_cast<ItemCarrier*>(s)) out.push_back({c->type, c->hitPoints});
+  });
+  return out;
 }
 
 std::string describe(const Parts& p) {
@@ -146,10 +132,12 @@ TEST_F(Structures, EveryKindBuildsItsParts) {
       {56, {16, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0}}, {57, {26, 0, 3, 2, 0, 2, 0, 0, 0, 1, 0}},
       {58, {8, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
   };
+  std::vector<CarrierMade> carriersMade;
   for (const Case& c : cases) {
     Sprite* s = spawnObject(c.kind, 120, 100, 48, 30000, 0, 0, 90);
     ASSERT_NE(s, nullptr) << c.kind;
     EXPECT_EQ(describe(partsOf(s)), describe(c.parts)) << "kind " << c.kind;
+    for (const CarrierMade& m : carriersIn(s)) carriersMade.push_back(m);
     auto* root = dynamic_cast<ElevatedStructure*>(s);
     ASSERT_NE(root, nullptr) << c.kind;
     EXPECT_EQ(root->collisionLayer, 0);
@@ -256,27 +244,28 @@ TEST_F(Structures, RingOrderOfKind10) {
   delete r;
 }
 
-TEST_F(Structures, BossesAndCarriersComeThroughTheirHooksOrAreLeftOut) {
-  Sprite* k11 = createStructure11(120, 100, 48, 30000, 0, 0, 0);
-  Sprite* boss = nullptr;
-  walk(k11, [&](Sprite* s) {
-    if (s->word1 == boss1Marker) boss = s;
-  });
-  ASSERT_NE(boss, nullptr);
-  EXPECT_NE(dynamic_cast<ElevatedTileBlock*>(boss->parent), nullptr);
-  EXPECT_EQ(boss->x, 0);
-  delete k11;
-
-  structure_hooks::newStage1BossA = nullptr;
-  structure_hooks::newStage6BossA = nullptr;
-  structure_hooks::newItemCarrier = nullptr;
-  for (int kind : {11, 27, 57}) {
-    Sprite* s = spawnObject(kind, 120, 100, 48, 30000, 0, 0, 0);
-    ASSERT_NE(s, nullptr);
-    Parts p = partsOf(s);
-    EXPECT_EQ(p.boss1 + p.boss6 + p.carriers, 0);
-    EXPECT_GT(p.walls, 0);
-    delete s;
+TEST_F(Structures, TheTowersCarryTheRealBossesOnTheirRoofs) {
+  struct Case {
+    int kind;
+    std::function<bool(Sprite*)> isBoss;
+    uint16_t imageSet;
+  } cases[] = {
+      {11, [](Sprite* s) { return dynamic_cast<Stage1BossA*>(s) != nullptr; }, 32},
+      {57, [](Sprite* s) { return dynamic_cast<Stage6BossA*>(s) != nullptr; }, 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Sprite* tower = spawnObject(c.kind, 120, 100, 48, 30000, 0, 0, 0);
+    ASSERT_NE(tower, nullptr);
+    Sprite* boss = nullptr;
+    walk(tower, [&](Sprite* s) {
+      if (!boss && c.isBoss(s)) boss = s;
+    });
+    ASSERT_NE(boss, nullptr);
+    EXPECT_NE(dynamic_cast<ElevatedTileBlock*>(boss->parent), nullptr);
+    EXPECT_EQ(boss->x, 0);
+    EXPECT_EQ(boss->imageSet, getImageSet(c.imageSet));
+    delete tower;
   }
 }
 
@@ -410,9 +399,10 @@ TEST_F(Structures, ColumnSlidesInBurstsOfA44FrameCycle) {
   auto* field = dynamic_cast<ForceField*>(onCap[0]);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->blitMode, BlitMode::RotateChannels);
-  EXPECT_EQ(onCap[1]->word1, carrierMarker);
-  EXPECT_EQ(carriersMade.back().itemType, 0);
-  EXPECT_EQ(carriersMade.back().hitPoints, 1);
+  auto* carrier = dynamic_cast<ItemCarrier*>(onCap[1]);
+  ASSERT_NE(carrier, nullptr);
+  EXPECT_EQ(carrier->type, 0);
+  EXPECT_EQ(carrier->hitPoints, 1);
 }
 
 TEST_F(Structures, WaveMakesSixRowsAndGoesAtTwoThousand) {
@@ -485,6 +475,8 @@ TEST_F(Structures, ForceFieldOnACapStandsAtTheProjectedTop) {
   col->script = nullptr;
   frame();
   ASSERT_EQ(col->projY, 100 + ((160 * (100 - 160)) >> 8));
+  // The cap's item carrier is an air target of its own: only the field burns here.
+  for (ItemCarrier* c : childrenOf<ItemCarrier>(col->cap)) delete c;
   ship->x = 120;
   ship->y = col->projY;
   ship->damage = 0;
@@ -613,13 +605,14 @@ TEST_F(Structures, LeftPillarWrappingAtTheExtraShipFrameGetsACarrier) {
                  Case{60, 2329, false}}) {
     auto* p = place(new BridgePillar(c.x, 337, 160, 1), 3);
     scene->time = static_cast<uint16_t>(c.time - 1);
-    carriersMade.clear();
     frame();
     EXPECT_EQ(p->y, 337 - 384);
+    const std::vector<CarrierMade> made = carriersIn(p->cap);
     EXPECT_EQ(childCount(p->cap), c.carrier ? 1 : 0) << c.x << " " << c.time;
+    ASSERT_EQ(made.size(), c.carrier ? 1u : 0u);
     if (c.carrier) {
-      EXPECT_EQ(carriersMade[0].itemType, 5);
-      EXPECT_EQ(carriersMade[0].hitPoints, 10);
+      EXPECT_EQ(made[0].itemType, 5);
+      EXPECT_EQ(made[0].hitPoints, 10);
     }
     clearList(3);
   }

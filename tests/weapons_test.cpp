@@ -47,12 +47,8 @@ int ownShotsIn(Sprite* list) {
 class WeaponsTest : public StageTest {
  protected:
   PlayerShip* ship = nullptr;
-  ObjectFactory savedMissiles = playerMissileFactory;
   void SetUp() override {
     StageTest::SetUp();
-    registerWeaponKinds();
-    registerObjectKind(39, createMissile);
-    playerMissileFactory = createPlayerMissile;
     ship = enterStage();
     ASSERT_NE(ship, nullptr);
     finishFlyIn();
@@ -68,7 +64,6 @@ class WeaponsTest : public StageTest {
     step();
   }
   void TearDown() override {
-    playerMissileFactory = savedMissiles;
     StageTest::TearDown();
     // The loaded pictures, so that the leak check sees only what the game leaks.
     for (uint16_t id = 0; id < imageSetCapacity; ++id) {

@@ -38,7 +38,8 @@ void SegmentGauge::setThresholds(const uint16_t* list, uint16_t n) {
 }
 
 bool SegmentGauge::ownerShown() const {
-  return owner && (owner->collisionLayer == CollisionLayer::Ground || owner->collisionLayer == CollisionLayer::Air);
+  const Sprite* o = owner.get();
+  return o && (o->collisionLayer == CollisionLayer::Ground || o->collisionLayer == CollisionLayer::Air);
 }
 
 bool SegmentGauge::update() {
@@ -54,7 +55,7 @@ void SegmentGauge::draw() {
   const uint16_t dark = blendColor(0x8208, 0xFD34, level);
   const uint16_t middle = blendColor(0xC30C, 0xFD34, level);
   const uint16_t bright = blendColor(0xFC10, 0xFD34, level);
-  const int hp = owner->hitPoints;
+  const int hp = owner.get()->hitPoints;
   for (int i = 1; i < count; ++i) {
     const int left = segmentX[i - 1], right = segmentX[i];
     const int low = thresholds[i - 1], high = thresholds[i];

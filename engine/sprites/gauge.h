@@ -22,7 +22,7 @@ class SegmentGauge : public Sprite {
   const uint16_t* thresholds = nullptr;
   uint16_t* segmentX = nullptr;  // count + 1 entries
   uint16_t count = 0;
-  Sprite* owner = nullptr;  // not owned
+  SpriteRef owner;  // not owned; null once the owner is gone
   uint16_t fadeIn = 0;
 
  private:

@@ -14,7 +14,7 @@
 #include "game/game_random.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "screens/stage_result_scene.h"
+#include "game/scene_exits.h"
 
 namespace boss {
 
@@ -181,7 +181,7 @@ bool defeatOver(Sprite& boss, const Recipe& r) {
 void clearStage(uint16_t& phase, uint16_t bonus) {
   ++phase;
   scoreCounter = static_cast<uint16_t>(scoreCounter + bonus);
-  pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
+  pendingScene = TransitionScene::start(GameScene::instance(), stageResultScene(), 38);
 }
 
 void runDefeat(Sprite& boss, uint16_t& phase, const Recipe& r, uint16_t t) {

@@ -7,14 +7,11 @@
 #include "game/bosses/stage1_boss.h"
 #include "game/bosses/stage2_boss.h"
 #include "game/bosses/stage3_bosses.h"
-#include "game/structures/structure_hooks.h"
 
 void registerBossKindsA() {
   registerObjectKind(29, createTwinArmBoss);
   registerObjectKind(42, createStage3MidBoss);
   registerObjectKind(44, createStage3Boss);
-  // The stage 1 tower builds the emplacement on its roof through this seam.
-  structure_hooks::newStage1BossA = newStage1BossA;
 }
 
 void registerBossProgramsA() {

@@ -5,8 +5,7 @@
 
 class Sprite;
 
-// Kinds 29 (TwinArmBoss), 42 (Stage3MidBoss) and 44 (Stage3Boss); also lets
-// the stage 1 tower make its emplacement.
+// Kinds 29 (TwinArmBoss), 42 (Stage3MidBoss) and 44 (Stage3Boss).
 void registerBossKindsA();
 // Programs 19 (the ground map's slide at a form change), 20 (the rising
 // picture of the stage 1 craft), 31-35 (boss guns) and 55 (the craft's entry).

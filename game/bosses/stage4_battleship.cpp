@@ -12,11 +12,11 @@
 #include "engine/surface.h"
 #include "game/bosses/boss_common.h"
 #include "game/bosses/boss_kinds_b.h"
-#include "game/structures/structure_hooks.h"
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace battleship_programs {
 namespace {
@@ -95,7 +95,7 @@ Battleship::Battleship(int16_t x_, int16_t y_, int16_t speed_, uint16_t directio
   addPart(*this, new (std::nothrow) BattleshipCannon(static_cast<int16_t>(x - 65), static_cast<int16_t>(y - 97), 0));
   addPart(*this, new (std::nothrow) BattleshipCannon(static_cast<int16_t>(x + 65), static_cast<int16_t>(y - 97), 0));
   addPart(*this, new (std::nothrow) BattleshipCore(x, static_cast<int16_t>(y - 47)));
-  addPart(*this, makeItemCarrier(static_cast<int16_t>(x + 220), static_cast<int16_t>(y - 60), 5, 20));
+  addPart(*this, new (std::nothrow) ItemCarrier(static_cast<int16_t>(x + 220), static_cast<int16_t>(y - 60), 5, 20));
   collisionLayer = CollisionLayer::Inert;
   hitPoints = 4;
 }
@@ -308,7 +308,7 @@ Stage4BossB::Stage4BossB() : Sprite(120, 320, 12, 270, 0, 78) {
   hitPoints = 2000;
   for (uint16_t h : {0, 120, 240})
     if (auto* s = new (std::nothrow) BossSatellite(h)) addChildFront(s);
-  gauge = boss::addGauge(boss::stage4BossBThresholds, 5, this);
+  gauge.reset(boss::addGauge(boss::stage4BossBThresholds, 5, this));
 }
 
 void Stage4BossB::changePhase() { boss::changePhase(*this, boss::stage4BossBRecipe, phase); }

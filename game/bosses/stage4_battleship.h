@@ -60,7 +60,7 @@ class Stage4BossB : public Sprite {
 
   uint16_t counter = 0;
   uint16_t phase = 0;
-  SegmentGauge* gauge = nullptr;
+  SpriteHandle<SegmentGauge> gauge;  // null once the gauge is gone
 };
 
 // Orbits its boss; never hit, never moved by a program.

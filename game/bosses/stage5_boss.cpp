@@ -5,6 +5,7 @@
 
 #include "engine/math_tables.h"
 #include "engine/scene.h"
+#include "engine/sprites/gauge.h"
 #include "game/bosses/boss_common.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/enemies/enemy_common.h"
@@ -121,7 +122,7 @@ Stage5BossB::Stage5BossB(int16_t x_, int16_t y_) : Sprite(x_, y_, 0, 90, 0, 87) 
   hitPoints = 2500;
   setScript(&stage5_programs::secondFormEntrance);
   boss::addWarningBanner();
-  gauge = boss::addGauge(boss::stage5BossBThresholds, 5, this);
+  gauge.reset(boss::addGauge(boss::stage5BossBThresholds, 5, this));
 }
 
 void Stage5BossB::changePhase() { boss::changePhase(*this, boss::stage5BossBRecipe, phase); }

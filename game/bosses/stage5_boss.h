@@ -25,7 +25,7 @@ class Stage5BossB : public Sprite {
   uint16_t counter = 0;
   uint16_t phase = 0;
   uint16_t aimLeft = 90, aimRight = 90;
-  SegmentGauge* gauge = nullptr;
+  SpriteHandle<SegmentGauge> gauge;  // null once the gauge is gone
 };
 
 extern const int16_t stage5GunX[7];

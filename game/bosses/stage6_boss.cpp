@@ -119,7 +119,7 @@ Stage6BossB::Stage6BossB() : Sprite(120, 100, 0, 270, 0, 91) {
   serpentDeathTime = 0;
   lastMineTime = sceneTime();
   setScript(&stage6_programs::secondFormEntrance);
-  gauge = boss::addGauge(boss::stage6BossBThresholds, 5, this);
+  gauge.reset(boss::addGauge(boss::stage6BossBThresholds, 5, this));
   playSound(26, 0);
 }
 

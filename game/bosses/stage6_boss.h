@@ -28,7 +28,7 @@ class Stage6BossB : public Sprite {
   uint16_t phase = 0;
   uint16_t life = 0;
   int16_t targetX = 120, targetY = 160;
-  SegmentGauge* gauge = nullptr;
+  SpriteHandle<SegmentGauge> gauge;  // null once the gauge is gone
 };
 
 // What the stage 6 tower puts on its top storey.

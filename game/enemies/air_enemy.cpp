@@ -4,7 +4,7 @@
 
 #include "engine/scene.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
+#include "game/enemies/ground_enemies.h"
 #include "game/game_state.h"
 
 namespace {
@@ -51,8 +51,8 @@ bool AirEnemy::update() {
         spinAngle = aimAngle(x, y);
         fireBlink(*this, 12, spinAngle, -4);
       }
-    } else if ((age & 7) == 0 && x >= 0 && x <= 240 && enemy_hooks::newMine) {
-      addToList(DisplayList::BigCraft, enemy_hooks::newMine(x, y, 1, 90, 86));
+    } else if ((age & 7) == 0 && x >= 0 && x <= 240) {
+      addToList(DisplayList::BigCraft, newMine(x, y, 1, 90, 86));
     }
   }
 

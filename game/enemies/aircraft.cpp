@@ -12,10 +12,10 @@
 #include "engine/sprites/glows.h"
 #include "engine/surface.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/explosions.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ void Spinner::onEvent(Sprite*, int) {
   state = SpriteState::Remove;
   scoreCounter = static_cast<uint16_t>(scoreCounter + 5);
   chainGauge = static_cast<uint16_t>(chainGauge + 30);
-  requestItemDrop(1, this);
+  dropItem(1, this);
 }
 
 // ---- TriSpinner ------------------------------------------------------------------
@@ -228,7 +228,7 @@ void TriSpinner::onEvent(Sprite*, int) {
   state = SpriteState::Remove;
   scoreCounter = static_cast<uint16_t>(scoreCounter + 8);
   chainGauge = static_cast<uint16_t>(chainGauge + 40);
-  requestItemDrop(2, this);
+  dropItem(2, this);
 }
 
 // ---- GlowRing --------------------------------------------------------------------

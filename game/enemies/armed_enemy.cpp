@@ -4,10 +4,10 @@
 
 #include "engine/sprites/emitter.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/turrets.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void ArmedEnemy::onEvent(Sprite*, int) {
   scoreCounter = static_cast<uint16_t>(scoreCounter + 2);
   chainGauge = static_cast<uint16_t>(chainGauge + 30);
   if (parent) parent->onEvent(this, SpriteEvent::Destroyed);
-  requestItemDrop(0, this);
+  dropItem(0, this);
 }
 
 Sprite* createArmedEnemy(int x, int y, int speed, uint16_t direction, uint16_t scriptId, uint16_t imageSetId,

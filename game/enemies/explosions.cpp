@@ -13,8 +13,8 @@
 #include "engine/sprites/glows.h"
 #include "engine/surface.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/game_random.h"
+#include "game/player.h"
 
 uint16_t explosionSoundTime = 0;
 uint16_t explosionFrameCounter = 0;
@@ -254,7 +254,8 @@ bool ScoreGem::update() {
       playSound(gemSound, 0);
       gemSoundTime = now;
     }
-    if (d2 <= contactRange2 && enemy_hooks::addItemScore) enemy_hooks::addItemScore(ship, 1);
+    if (d2 <= contactRange2)
+      if (auto* player = dynamic_cast<PlayerShip*>(ship)) player->addItemScore(1);
   } else if (d2 > homingRange2) {
     y = static_cast<int16_t>(y + age / 4);
   } else {

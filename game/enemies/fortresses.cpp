@@ -7,9 +7,9 @@
 #include "engine/scene.h"
 #include "engine/sprites/glows.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/turrets.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void GroundFortress::onEvent(Sprite* sender, int code) {
   }
   scoreCounter = static_cast<uint16_t>(scoreCounter + (twin ? 30 : 15));
   AirEnemy::onEvent(sender, code);
-  requestItemDrop(0, this);
+  dropItem(0, this);
 }
 
 // ---- TurretCarrier -------------------------------------------------------------------

@@ -9,9 +9,9 @@
 #include "engine/surface.h"
 #include "game/enemies/armed_enemy.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void PatrolTank::onEvent(Sprite* sender, int code) {
   AirEnemy::onEvent(sender, code);
   addStretchedCrater(x, y, 20, 8, 3, 1);
   scoreCounter = static_cast<uint16_t>(scoreCounter + 10);
-  requestItemDrop(0, this);
+  dropItem(0, this);
 }
 
 // ---- GroundEnemy ---------------------------------------------------------------

@@ -7,10 +7,10 @@
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ void Gunship::onEvent(Sprite*, int) {
   speed = 0;
   scoreCounter = static_cast<uint16_t>(scoreCounter + 10);
   chainGauge = static_cast<uint16_t>(chainGauge + 40);
-  requestItemDrop(0, this);
+  dropItem(0, this);
 }
 
 // ---- Warship -------------------------------------------------------------------------
@@ -301,7 +301,7 @@ void Warship::onEvent(Sprite*, int) {
   state = SpriteState::Remove;
   scoreCounter = static_cast<uint16_t>(scoreCounter + 20);
   chainGauge = static_cast<uint16_t>(chainGauge + 40);
-  requestItemDrop(0, this);
+  dropItem(0, this);
 }
 
 // ---- factories -----------------------------------------------------------------------

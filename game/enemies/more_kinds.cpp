@@ -3,7 +3,6 @@
 #include "engine/registry.h"
 #include "game/enemies/aircraft.h"
 #include "game/enemies/armed_enemy.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/ground_enemies.h"
 #include "game/enemies/rockets.h"
 
@@ -30,7 +29,6 @@ void registerMoreEnemyKinds() {
   registerObjectKind(47, createSmokeCraft);
   registerObjectKind(51, createDiveDrone);
   registerObjectKind(53, createSpinner);
-  enemy_hooks::newMine = newMine;
 }
 
 void registerMoreEnemyPrograms() {

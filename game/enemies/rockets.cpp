@@ -10,8 +10,8 @@
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/missiles.h"
 
-ObjectFactory playerMissileFactory = nullptr;
 
 namespace {
 
@@ -115,7 +115,7 @@ void Bomber::onEvent(Sprite*, int) {
 Sprite* createMissile(int x, int y, int speed, uint16_t direction, uint16_t scriptId, uint16_t imageSetId,
                       uint16_t extra) {
   if (imageSetId == 60 || imageSetId == 93)
-    return playerMissileFactory ? playerMissileFactory(x, y, speed, direction, scriptId, imageSetId, extra) : nullptr;
+    return createPlayerMissile(x, y, speed, direction, scriptId, imageSetId, extra);
   auto px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
   if (imageSetId == 73)
     return new (std::nothrow) Rocket(px, py, static_cast<int16_t>(speed), direction, scriptId, 73);

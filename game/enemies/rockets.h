@@ -23,10 +23,6 @@ class Bomber : public Sprite {
   void onEvent(Sprite* sender, int code) override;
 };
 
-// The player's missiles (image sets 60 and 93) come from the weapons; until
-// their owner sets this, kind 39 makes nothing for those sets.
-extern ObjectFactory playerMissileFactory;
-
 // Object kind 39: image set 60 or 93 a player missile, 73 a Rocket, any other a Bomber.
 Sprite* createMissile(int x, int y, int speed, uint16_t direction, uint16_t scriptId, uint16_t imageSetId,
                       uint16_t extra);

@@ -7,11 +7,11 @@
 #include "engine/sound.h"
 #include "engine/sprites/glows.h"
 #include "game/enemies/enemy_common.h"
-#include "game/enemies/enemy_hooks.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ void GunTurret::onEvent(Sprite*, int) {
   playSound(explosionSound, 0);
   scoreCounter = static_cast<uint16_t>(scoreCounter + 3);
   state = SpriteState::Remove;
-  requestItemDrop(0, this);
+  dropItem(0, this);
 }
 
 // ---- LaserTurret -------------------------------------------------------------------
@@ -262,6 +262,6 @@ void RoofTurret::onEvent(Sprite*, int) {
   playSound(explosionSound, 0);
   scoreCounter = static_cast<uint16_t>(scoreCounter + 4);
   state = SpriteState::Remove;
-  if (pattern == 0 && difficulty == 0) requestItemDrop(3, this);
-  if (pattern == 3) requestItemDrop(0, this);
+  if (pattern == 0 && difficulty == 0) dropItem(3, this);
+  if (pattern == 3) dropItem(0, this);
 }

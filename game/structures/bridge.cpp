@@ -7,7 +7,7 @@
 #include "engine/scene.h"
 #include "engine/surface.h"
 #include "game/enemies/turrets.h"
-#include "game/structures/structure_hooks.h"
+#include "game/item_objects.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ bool BridgePillar::update() {
   if (y > 336) {
     y = static_cast<int16_t>(y - bridgeLength);
     if (currentScene && currentScene->time == bridgeExtraShipTime && x < 120 && cap)
-      if (Sprite* carrier = makeItemCarrier(0, 0, 5, 10)) cap->addChildBack(carrier);
+      if (Sprite* carrier = new (std::nothrow) ItemCarrier(0, 0, 5, 10)) cap->addChildBack(carrier);
   }
   return ElevatedNode::update();
 }

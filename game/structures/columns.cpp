@@ -8,8 +8,8 @@
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/surface.h"
+#include "game/item_objects.h"
 #include "game/structures/elevated_structure.h"
-#include "game/structures/structure_hooks.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ Column::Column(int16_t x_, int16_t y_, int16_t height_, bool flip, uint16_t vari
   if (cap) {
     addChildBack(cap);
     if (auto* field = new (std::nothrow) ForceField(variant)) cap->addChildBack(field);
-    if (Sprite* carrier = makeItemCarrier(0, 0, 0, 1)) cap->addChildBack(carrier);
+    if (Sprite* carrier = new (std::nothrow) ItemCarrier(0, 0, 0, 1)) cap->addChildBack(carrier);
   }
   setScript(&columnProgram);
 }

@@ -3,10 +3,12 @@
 #include <new>
 
 #include "engine/sprites/elevated.h"
+#include "game/bosses/boss_kinds_a.h"
+#include "game/bosses/stage6_boss.h"
 #include "game/enemies/turrets.h"
 #include "game/game_state.h"
+#include "game/item_objects.h"
 #include "game/structures/elevated_structure.h"
-#include "game/structures/structure_hooks.h"
 
 // ---- tile tables ---------------------------------------------------------------------
 
@@ -268,7 +270,7 @@ Sprite* createStructure11(int x, int y, int p1, uint16_t p2, uint16_t, uint16_t,
             Face{-64, 64, -48, 48, 9, 0}, Face{0, -64, 48, -48, 9, 0}, Face{0, -64, 0, -48, 9, 0},
             Face{-64, -64, -96, -48, 9, 0}, Face{-64, -64, -48, -48, 9, 0}});
   ElevatedTileBlock* top = roof(s, -100, -50, roof8x4);
-  if (top) put(top, makeStage1BossA(0, 0));
+  if (top) put(top, newStage1BossA(0, 0));
   return s;
 }
 
@@ -328,7 +330,7 @@ Sprite* createStructure27(int x, int y, int p1, uint16_t p2, uint16_t, uint16_t,
             Face{-48, -48, -63, -63, 0, 5}, Face{48, 0, 63, 0, 0, 4}, Face{48, -48, 63, -63, 0, 4},
             Face{0, 48, 0, 63, 0, 1}, Face{-48, 48, -63, 63, 0, 1}});
   ElevatedTileBlock* pad = roof(s, -64, -64, pad4x4);
-  if (pad) put(pad, makeItemCarrier(0, 58, 4, 20));
+  if (pad) put(pad, new (std::nothrow) ItemCarrier(0, 58, 4, 20));
   return s;
 }
 
@@ -440,7 +442,7 @@ Sprite* createStructure57(int x, int y, int, uint16_t, uint16_t, uint16_t, uint1
   ElevatedStructure* middle = storey(base, 150, 30000, 7);
   ElevatedStructure* top = storey(withFaceSetB(middle), 16, -400, 7);
   ElevatedTileBlock* bossRoof = withFaceSetA(top);
-  if (bossRoof) put(bossRoof, makeStage6BossA(0, 0));
+  if (bossRoof) put(bossRoof, newStage6BossA(0, 0, 71));
   laser(base, -60, 0, 90);
   laser(base, 60, 0, 90);
   return s;

@@ -34,7 +34,7 @@
 #include "game/enemies/armed_enemy.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/fortresses.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"

@@ -11,10 +11,10 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "tests/game_fixture.h"
 #include "tests/support/harness.h"
 
@@ -54,7 +54,6 @@ TEST(DataFolder, AnAllZeroConfigNeedsAKeyToStartAGame) {
   const fs::path dir = testing_support::freshMachine("config-all-zero-game");
   writeFile(dir / "config.dat", std::string(675, '\0'));
   recording = 0;
-  const game_test::SavedLinks links;  // start-up connects the game's links
   ::testing::internal::CaptureStderr();
   {
     GameApp app;
@@ -68,7 +67,6 @@ TEST(DataFolder, AnAllZeroConfigNeedsAKeyToStartAGame) {
     app.shutdown();
     joinLoader();
   }
-  links.restore();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("config.dat.bad"), std::string::npos) << err;
   EXPECT_EQ(readFile(dir / "config.dat.bad"), std::string(675, '\0'));
@@ -81,7 +79,6 @@ TEST(DataFolder, ReadOnlyTheGameRunsAndSaysOnceThatNothingIsKept) {
   // A folder nothing can be made in, whoever runs the tests (permission bits
   // do not stop root).
   platform::headless::setDataDirectory("/proc/self");
-  const game_test::SavedLinks links;  // start-up connects the game's links
   ::testing::internal::CaptureStderr();
   {
     GameApp app;
@@ -94,7 +91,6 @@ TEST(DataFolder, ReadOnlyTheGameRunsAndSaysOnceThatNothingIsKept) {
     app.shutdown();
     joinLoader();
   }
-  links.restore();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(occurrences(err, "will not be kept"), 1) << err;
   EXPECT_NE(err.find("settings and replays"), std::string::npos) << err;

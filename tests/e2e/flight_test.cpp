@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "tests/support/flight.h"
 #include "tests/support/harness.h"
 

@@ -21,7 +21,7 @@
 #include "engine/sound.h"
 #include "engine/sprites/backgrounds.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
@@ -29,7 +29,7 @@
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
 #include "screens/pause_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/title_scene.h"
 #include "tests/support/harness.h"
 

@@ -18,7 +18,7 @@
 #include "engine/settings.h"
 #include "game/background_layer.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "game/game_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/title_scene.h"

@@ -27,7 +27,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "screens/mode_select_scene.h"

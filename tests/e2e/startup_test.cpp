@@ -19,8 +19,15 @@
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
+#include "engine/surface.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+#include "game/player.h"
+#include "game/replay/replay_files.h"
+#include "game/scene_exits.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -87,22 +94,62 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   }
 }
 
-int hookCalls = 0;
-
 TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
   testing_support::freshMachine("game-quit");
-  GameApp app;
-  hookCalls = 0;
-  storeRecordingOnQuit = [] { ++hookCalls; };
+  GameApp& app = testing_support::startedGame();
+  std::filesystem::create_directories(appFilePath("replay"));
+  Surface screen;
+  screen.create(240, 320);
+  Surface* savedTarget = renderTarget;
+  renderTarget = &screen;
+  // A recorded first stage under way.
+  GameScene* game = GameScene::instance();
+  recording = 1;
+  replaying = 0;
+  stageIndex = 0;
+  game->newPlayer();
+  currentScene = game;
+  game->enter();
+  const int32_t at = game->subject->pc;
+
   app.quit();
-  storeRecordingOnQuit = nullptr;
-  EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(game->inputScript[at], PlayerWord::EndGame) << "the stage ends with the give-up word";
+  const std::string name = replayFilePath.filename().string();
+  ASSERT_TRUE(isReplayFileName(name)) << name;
+  ReplayStage stored;
+  ASSERT_TRUE(readReplayStage(replayFilePath, 0, stored)) << "the stage is in the file";
+  EXPECT_EQ(stored.input[2 * at] | stored.input[2 * at + 1] << 8, PlayerWord::EndGame);
   platform::Event e;
   ASSERT_TRUE(platform::waitEvent(e));
   EXPECT_EQ(e.type, platform::EventType::Quit);
+
   // Without a recording to keep, quitting only ends the loop.
+  recording = 0;
+  const auto written = std::filesystem::last_write_time(replayFilePath);
   app.quit();
-  EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(std::filesystem::last_write_time(replayFilePath), written);
+  ASSERT_TRUE(platform::waitEvent(e));
+  EXPECT_EQ(e.type, platform::EventType::Quit);
+
+  // The stage was left; the ship carried to the next one is not in any tree.
+  delete game->subject;
+  game->subject = nullptr;
+  currentScene = nullptr;
+  stageIndex = 0;
+  renderTarget = savedTarget;
+  screen.freePixels();
+}
+
+// Every way up from the stage is needed: start-up stops, naming the one missing.
+TEST(GameStartupDeathTest, AStageExitLeftUnconnectedStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SceneExits exits;
+  exits.title = [] { return static_cast<Scene*>(TitleScene::instance()); };
+  exits.replayList = exits.pause = exits.replayPause = exits.gameOver = exits.title;
+  EXPECT_DEATH(setSceneExits(exits), "stage result");
+  // Each check runs in a fresh copy of the program, where nothing was started:
+  // a way out asked for before start-up connects it is as loud.
+  EXPECT_DEATH(gameOverScene(), "game over");
 }
 
 }  // namespace

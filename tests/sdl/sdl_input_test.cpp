@@ -21,7 +21,7 @@
 #include "engine/surface.h"
 #include "engine/transition_scene.h"
 #include "game/content/loader.h"
-#include "game/game_app.h"
+#include "app/game_app.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
@@ -34,7 +34,7 @@
 #include "screens/mode_select_scene.h"
 #include "screens/name_entry_scene.h"
 #include "screens/options_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/title_scene.h"
 
 namespace {
@@ -328,11 +328,16 @@ TEST(SdlStylus, LandsOnThePixelUnderThePointerInEveryScreenAndWindowSize) {
 class SdlGame : public ::testing::Test {
  protected:
   // Runs the game's frames as its message loop would, n frame ticks.
+  // The dummy video driver's focus changes mean nothing here, and one that
+  // suspended the game would stop its frame timer for good.
   void frames(int n) {
     platform::Event e;
+    const uint32_t giveUp = SDL_GetTicks() + 60000;
     while (n > 0 && platform::waitEvent(e)) {
       if (e.type == platform::EventType::Tick) --n;
+      if (e.type == platform::EventType::Activate || e.type == platform::EventType::Deactivate) continue;
       app.dispatch(e);
+      if (SDL_TICKS_PASSED(SDL_GetTicks(), giveUp)) FAIL() << "no frame for a minute";
     }
   }
   // Down and up again before the next frame: shorter than any frame.

@@ -29,7 +29,7 @@
 #include "screens/high_score_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/name_entry_scene.h"
-#include "screens/records.h"
+#include "game/records.h"
 #include "screens/stage_result_scene.h"
 #include "screens/title_scene.h"
 #include "tests/support/harness.h"

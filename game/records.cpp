@@ -1,4 +1,4 @@
-#include "screens/records.h"
+#include "game/records.h"
 
 #include <cstdio>
 #include <cstring>

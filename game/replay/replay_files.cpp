@@ -1,4 +1,4 @@
-#include "screens/replay_files.h"
+#include "game/replay/replay_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +16,18 @@
 #include "engine/settings.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
+#include "game/player.h"
 
-void (*replaySaveShipState)(Sprite* ship, uint8_t out[replayStateSize]) = nullptr;
-void (*replayLoadShipState)(Sprite* ship, const uint8_t in[replayStateSize]) = nullptr;
+void saveShipState(Sprite* ship, uint8_t out[replayStateSize]) {
+  PlayerState st;
+  if (auto* s = dynamic_cast<PlayerShip*>(ship)) s->saveState(&st);
+  st.write(out);
+}
+
+void loadShipState(Sprite* ship, const uint8_t in[replayStateSize]) {
+  const PlayerState st = PlayerState::read(in);
+  if (auto* s = dynamic_cast<PlayerShip*>(ship)) s->loadState(&st);
+}
 
 std::filesystem::path replayFilePath;
 uint8_t replayPlayerState[replayStateSize] = {};
@@ -237,7 +246,7 @@ void recordReplay(Scene* scene, bool isStart) {
     if (stageIndex == 0) createFirstFile();
     Sprite* ship = scene ? scene->subject : nullptr;
     std::memset(replayPlayerState, 0, replayStateSize);
-    if (ship && replaySaveShipState) replaySaveShipState(ship, replayPlayerState);
+    if (ship) saveShipState(ship, replayPlayerState);
     if (stageIndex > 0 && !replayFilePath.empty()) {
       // On a failed move the file keeps its name, and later stages still land in it.
       std::filesystem::path next = replayFolderPath(replayFileName(replayNameTime, stageIndex + 1));
@@ -295,7 +304,7 @@ bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplaySta
 }
 
 bool loadReplayStage(const char* name, uint8_t stage) {
-  if (!name || !replayLoadShipState) return false;
+  if (!name) return false;
   const std::string_view fileName(name, ::strnlen(name, replayNameLength + 1));
   if (!isReplayFileName(fileName) || stage >= fileName[12] - '0') return false;
   ReplayStage data;
@@ -308,7 +317,7 @@ bool loadReplayStage(const char* name, uint8_t stage) {
   game->newPlayer(stage == 0 ? data.playerState[18] : 0);
   if (!game->subject) return false;
   difficulty = data.difficulty;
-  replayLoadShipState(game->subject, data.playerState);
+  loadShipState(game->subject, data.playerState);
   for (std::size_t i = 0; i < inputScriptWords; ++i)
     game->inputScript[i] = static_cast<int16_t>(data.input[2 * i] | data.input[2 * i + 1] << 8);
   return true;

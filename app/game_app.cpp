@@ -1,6 +1,7 @@
-#include "game/game_app.h"
+#include "app/game_app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/effect_random.h"
@@ -9,6 +10,8 @@
 #include "engine/logo_scene.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
+#include "engine/sprites/emitter.h"
+#include "engine/sprites/text_sprite.h"
 #include "engine/surface.h"
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
@@ -21,18 +24,39 @@
 #include "game/enemies/enemy_kinds.h"
 #include "game/enemies/heavy_kinds.h"
 #include "game/enemies/more_kinds.h"
+#include "game/game_scene.h"
 #include "game/game_state.h"
+#include "game/records.h"
+#include "game/scene_exits.h"
 #include "game/stage_kinds.h"
 #include "game/structures/structure_kinds.h"
 #include "game/weapon_kinds.h"
 #include "platform/platform.h"
-#include "screens/records.h"
-#include "screens/screen_links.h"
+#include "screens/game_over_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/replay_list_scene.h"
+#include "screens/replay_pause_scene.h"
+#include "screens/stage_result_scene.h"
 #include "screens/title_scene.h"
 
-QuitHook storeRecordingOnQuit = nullptr;
-
 Scene* firstMenuScene() { return TitleScene::instance(); }
+
+void connectLayers() {
+  scoreCounterHook = &scoreCounter;
+  stageIndexHook = &stageIndex;
+  SceneExits exits;
+  exits.title = [] { return static_cast<Scene*>(TitleScene::instance()); };
+  exits.replayList = [] { return static_cast<Scene*>(ReplayScene::instance()); };
+  exits.pause = [] { return static_cast<Scene*>(PauseScene::instance()); };
+  exits.replayPause = [] { return static_cast<Scene*>(ReplayPauseScene::instance()); };
+  exits.gameOver = [] { return static_cast<Scene*>(GameOverScene::instance()); };
+  exits.stageResult = [] { return static_cast<Scene*>(StageResultScene::instance()); };
+  setSceneExits(exits);
+  if (!decodeImageHook) {
+    std::fprintf(stderr, "skylance: no picture decoder installed before start-up\n");
+    std::abort();
+  }
+}
 
 GameApp::GameApp() {
   name = "7133";
@@ -44,7 +68,7 @@ GameApp::~GameApp() {
 }
 
 void GameApp::quit() {
-  if (storeRecordingOnQuit) storeRecordingOnQuit();
+  storeRecordingOnQuit();
   Application::quit();
 }
 
@@ -93,9 +117,7 @@ void GameApp::start() {
   configFile = settingsFile.get();
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
-  connectScreenLinks();
-  connectGameState();
-  connectPlayerWeapons();
+  connectLayers();
   setScene(LogoScene::start(firstMenuScene()));
   startLoader();
 }

@@ -57,11 +57,10 @@ bool isReplayFileName(std::string_view name);
 // "yymmddhhmmssN.rep" for a game started at `start` with n stages recorded.
 std::string replayFileName(const platform::LocalTime& start, int n);
 
-// The ship's 20-byte state, saved at a stage start and restored for playback.
-// Null until the ship connects them; a null save records zeros, and without a
-// load a replay is not started.
-extern void (*replaySaveShipState)(Sprite* ship, uint8_t out[replayStateSize]);
-extern void (*replayLoadShipState)(Sprite* ship, const uint8_t in[replayStateSize]);
+// The ship's 20-byte state, saved at a stage start and restored for playback
+// (a sprite that is not a PlayerShip saves a fresh ship's state and loads nothing).
+void saveShipState(Sprite* ship, uint8_t out[replayStateSize]);
+void loadShipState(Sprite* ship, const uint8_t in[replayStateSize]);
 
 // Recorder state: the full path of the current game's file (empty when it
 // could not be made) and the ship's state taken at the current stage's start.

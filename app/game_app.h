@@ -1,5 +1,6 @@
 // The game's application object: its window name and frame rate, the first
-// screens, the settings file and the loader thread.
+// screens, the settings file and the loader thread. It sits above the screens
+// and the gameplay and is where the lower layers' few ways up are connected.
 #pragma once
 
 #include <memory>
@@ -24,12 +25,11 @@ class GameApp : public Application {
   std::unique_ptr<SaveFile> settingsFile;  // configFile while the game lives
 };
 
-// Run by quit before the program ends, so a recorded game that is being
-// played (or is paused) keeps its current stage in the replay file. Set by the
-// game scene; none until then.
-using QuitHook = void (*)();
-extern QuitHook storeRecordingOnQuit;
-
 class Scene;
 // The screen the loading screen hands over to.
 Scene* firstMenuScene();
+
+// Points the engine at the game's score and stage number and the stage at the
+// screens it hands over to, then checks every way up, the platform's picture
+// decoder included: a missing one stops the program here, not later in play.
+void connectLayers();
