@@ -11,6 +11,7 @@
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/content/catalogue.h"
+#include "game/content/formations.h"
 #include "game/content/loader.h"
 #include "game/content/programs.h"
 #include "game/content/stage_programs.h"
@@ -46,6 +47,7 @@ void GameApp::onReadyLate() {}
 // The motion programs and object kinds come with their classes.
 void GameApp::registerMotionScripts() {
   registerCommonPrograms();
+  registerFormationPrograms();
   registerTimelinePrograms();
   registerStagePrograms();
   registerEnemyPrograms();

@@ -14,6 +14,7 @@
 #include "game/background_layer.h"
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
+#include "game/content/formations.h"
 #include "game/content/programs.h"
 #include "game/content/stage_programs.h"
 #include "game/content/timelines.h"
@@ -33,6 +34,7 @@ using game_test::StageTest;
 // What GameApp registers at start-up.
 void registerEverything() {
   registerCommonPrograms();
+  registerFormationPrograms();
   registerEnemyPrograms();
   registerMoreEnemyPrograms();
   registerBossProgramsA();

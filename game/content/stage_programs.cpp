@@ -19,10 +19,32 @@ constexpr auto mapCrawl = script::assemble<8>({3, 0, 2, 3, 1, 2, 11, 0});
 constexpr auto cloudsOut = script::assemble<16>(
     {20100, 0, 5, 1030, 6, 0, 31, label(0), 2, 20101, 8, 8, 0, ref(0), 1});
 
-// Stage title: wide and faint, narrows and fades in, holds, flies off widening and fading.
-constexpr auto stageTitle = script::assemble<48>({200, 240, 13, 300, 14, 60, 6, 0, 15, label(0), 2, 200, -16, 13, -20,
-                                                  14, -4, 8, 0, ref(0), 5, 50, 3, 6, 6, 0, 10, label(1), 2, 200, 24,
-                                                  13, 20, 14, 4, 8, 0, ref(1), 1});
+// 12, the stage title: still, 300 x 60 px wider and nearly transparent, it
+// narrows and fades in over 30 frames, holds 50, then flies off at speed 6
+// widening and fading for 20 frames, and is removed.
+constexpr auto stageTitle = script::assemble<39>({
+    script::op(200, 240),
+    script::speed(0),
+    script::growWidth(300),
+    script::growHeight(60),
+    script::setReg(0, 30),
+    label(0),
+    script::yield(),
+    script::op(200, -8),
+    script::growWidth(-10),
+    script::growHeight(-2),
+    script::loop(0, 0),
+    script::wait(50),
+    script::speed(6),
+    script::setReg(0, 20),
+    label(1),
+    script::yield(),
+    script::op(200, 12),
+    script::growWidth(10),
+    script::growHeight(2),
+    script::loop(0, 1),
+    script::destroy(),
+});
 
 // Stage 1 ground: hidden while the clouds cover it, then a drift, at rest at the end.
 constexpr auto stage1Ground = script::assemble<40>({17, 4, 5, 2060, 17, 0, 101, 90, 3, 1, 5, 400, 101, 80, 5, 300,
@@ -32,9 +54,29 @@ constexpr auto stage1Ground = script::assemble<40>({17, 4, 5, 2060, 17, 0, 101, 
 constexpr auto stage2Ground =
     script::assemble<24>({101, 90, 3, 1, 24, 5140, 3, 2, 24, 5800, 3, 1, 22});
 
-// Fades in after 150 frames and waits; moved past the halt it fades out and goes.
-constexpr auto cloudsIn = script::assemble<32>({20100, 248, 5, 150, 6, 0, 31, label(0), 2, 20101, -8, 8, 0, ref(0),
-                                                22, 5, 90, 6, 0, 31, label(1), 2, 20101, 8, 8, 0, ref(1), 1});
+// 21, the haze of stage 3: invisible for 150 frames, then fades in over 31
+// frames and halts on word 14. The stage's mid-boss, when it falls, moves the
+// haze to word 15: 90 frames on, it fades out over 31 frames and is removed.
+// Each fade ends with a yield so that both halves keep their place.
+constexpr auto cloudsIn = script::assemble<28>({
+    script::op(20100, 248),
+    script::wait(150),
+    script::setReg(0, 31),
+    label(0),
+    script::yield(),
+    script::op(20101, -8),
+    script::loop(0, 0),
+    script::yield(),
+    script::halt(),
+    script::wait(90),
+    script::setReg(0, 31),
+    label(1),
+    script::yield(),
+    script::op(20101, 8),
+    script::loop(0, 1),
+    script::yield(),
+    script::destroy(),
+});
 
 // WARNING: the stage music gives way to the boss music; the banner shines and shrinks away.
 constexpr auto warning = script::assemble<56>({30, 18, 28, 5, 1, 29, 19, 2, 201, 20, 60, 5, 40, 2, 201, 20, 60, 5, 40,

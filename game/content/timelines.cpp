@@ -2,255 +2,1072 @@
 
 #include "engine/motion_script.h"
 #include "engine/registry.h"
+#include "game/content/object_kinds.h"
 
-// Each timeline waits for a scene time (24 t), sets the shot (100 kind script extra image),
-// its speed (103), aim (108) and target list (107), and fires at offsets from (120, 160) (110 dx dy).
-// Stage 3 stands on a halt while its mid-boss lives; the rest of it counts frames from its fall.
+// A timeline is the emitter at the field's centre: each block waits for a scene
+// time, sets the shot (kind, script, extra, image), its speed, aim and target
+// list, and places one object a line at its screen position. A wait for a
+// scene time ends the frame in which it passes, so its spawns come in the next
+// frame; a word the emitter does not know (the register set before a repeated
+// row) ends a frame too, which is why loop counters are set before the wait.
+//
+// Word counts: the schedules give every spawn but not the word order; where they
+// give "..." or spread a total over repeats, the positions and the way rows
+// repeat are ours, and settings repeated or left out between spawns change the
+// count. So stage 1 is 729 words where the catalogue counts 763, stage 2's two
+// 382 and 249 (379, 251), stage 3 595 (619), stage 5 263 (261), stage 6's sky
+// 43 (37, its title repeats the emitter's own speed) and its towers 423 (346:
+// their laser carriers and spinners are written out, not looped).
 namespace {
 
+using namespace script;
+
 // Stage 1.
-constexpr auto stage1 = script::assemble<729>({
-    100, 18, 10, 0, 12, 103, 24, 108, 80, 107, 8, 110, 0, 0, 100, 7,
-    12, 1, 2, 103, 2, 108, 270, 107, 11, 110, 0, 0, 24, 80, 100, 6,
-    82, 71, 0, 103, 0, 108, 120, 107, 9, 110, 200, -230, 110, -200, 95, 24,
-    230, 100, 6, 81, 71, 0, 108, 60, 110, -200, -230, 110, 200, 95, 24, 410,
-    100, 6, 73, 71, 0, 108, 240, 110, 0, -230, 110, 60, -230, 24, 500, 110,
-    -60, -230, 24, 580, 100, 6, 83, 71, 0, 108, 165, 110, -40, -200, 24, 633,
-    110, -40, -250, 24, 687, 110, 94, -200, 24, 740, 110, 94, -250, 24, 1030, 100,
-    18, 10, 0, 12, 103, 16, 108, 90, 107, 6, 110, 0, 0, 100, 21, 51,
-    1, 16, 108, 325, 107, 7, 110, -180, 80, 100, 21, 52, 0, 16, 108, 215,
-    110, 180, 80, 24, 1150, 100, 21, 53, 0, 16, 108, 180, 110, 180, -100, 110,
-    -180, -100, 24, 1250, 100, 6, 87, 71, 0, 103, 0, 108, 120, 110, 200, -230,
-    24, 1350, 100, 6, 86, 71, 0, 108, 60, 110, -200, -230, 24, 1450, 100, 6,
-    88, 71, 0, 108, 90, 110, -60, -200, 110, 60, -200, 24, 1700, 100, 21, 53,
-    0, 17, 108, 60, 110, 0, -230, 110, -140, -230, 24, 1800, 108, 90, 110, 140,
-    -230, 24, 1950, 100, 8, 0, 0, 0, 103, 480, 108, 2623, 107, 3, 110, -100,
-    -400, 24, 2150, 108, 2752, 110, -320, -360, 100, 6, 72, 71, 0, 103, 0, 108,
-    0, 107, 2, 110, -165, -200, 100, 6, 89, 71, 0, 103, 1, 108, 90, 110,
-    -165, -520, 24, 2250, 100, 6, 85, 71, 0, 103, 0, 108, 30, 107, 5, 110,
-    -180, -160, 24, 2370, 100, 8, 0, 0, 0, 103, 480, 108, 3200, 107, 3, 110,
-    140, -360, 100, 6, 84, 71, 0, 103, 0, 108, 150, 107, 5, 110, 180, -160,
-    24, 2400, 100, 6, 89, 71, 0, 108, 0, 107, 2, 110, -200, -220, 24, 2470,
-    108, 90, 110, 0, -380, 100, 8, 0, 0, 0, 103, 480, 108, 3670, 107, 3,
-    110, -140, -360, 24, 2550, 100, 21, 53, 1, 17, 108, 0, 107, 5, 110, -160,
-    -120, 24, 2630, 108, 180, 110, 160, -40, 100, 21, 54, 0, 31, 103, 1, 107,
-    2, 110, 180, -306, 110, -40, -460, 24, 2790, 100, 8, 0, 0, 0, 103, 480,
-    108, 3200, 107, 3, 110, 140, -360, 24, 3190, 100, 21, 54, 1, 31, 103, 3,
-    108, 0, 107, 2, 110, -160, -30, 100, 6, 72, 71, 0, 103, 0, 110, -140,
-    -200, 110, -140, -280, 100, 6, 84, 71, 0, 108, 30, 107, 5, 110, -180, -150,
-    100, 9, 0, 0, 0, 103, 32, 108, 4480, 107, 3, 110, -20, -230, 110, -270,
-    -230, 24, 3650, 108, 4630, 110, 20, -230, 110, -230, -230, 100, 21, 0, 0, 31,
-    103, 0, 108, 180, 107, 2, 110, -105, -230, 100, 6, 84, 71, 0, 108, 140,
-    107, 5, 110, 100, -200, 24, 4010, 100, 6, 89, 71, 0, 103, 1, 108, 45,
-    107, 2, 110, -280, -140, 100, 6, 85, 71, 0, 103, 0, 108, 130, 107, 5,
-    110, 120, -200, 24, 4110, 100, 9, 0, 0, 0, 103, 32, 108, 4650, 107, 3,
-    110, 60, -230, 110, -190, -230, 100, 21, 0, 1, 31, 103, 0, 108, 0, 107,
-    2, 110, -65, -230, 24, 4510, 100, 13, 0, 0, 0, 103, 48, 108, 4750, 110,
-    80, -320, 110, 40, -320, 110, 0, -320, 110, -40, -320, 110, -80, -320, 110, -120,
-    -320, 110, -160, -320, 24, 4656, 100, 10, 0, 0, 0, 108, 30000, 107, 3, 110,
-    -145, -320, 100, 12, 0, 0, 0, 110, 145, -320, 100, 11, 0, 0, 0, 110,
-    0, -320, 100, 58, 0, 0, 0, 103, 100, 110, -140, -560, 110, 140, -560, 100,
-    26, 0, 0, 0, 107, 2, 110, -80, -1030, 24, 4906, 100, 6, 89, 71, 0,
-    103, 0, 108, 85, 110, -200, -200, 24, 5006, 100, 21, 54, 1, 31, 103, 1,
-    108, 0, 110, -160, -200, 110, -200, -260, 100, 21, 52, 0, 16, 108, 45, 107,
-    5, 110, -180, -180, 24, 5936, 100, 21, 52, 0, 17, 108, 225, 110, 180, 160,
-    100, 6, 87, 71, 0, 103, 0, 108, 110, 110, 180, -230, 24, 6016, 100, 6,
-    86, 71, 0, 108, 70, 110, -180, -230, 22
+constexpr auto stage1 = assemble<729>({
+    shot(kind::BackgroundLayer, 10, 0, 12), shotSpeed(24), aim(80), into(8),
+    place(120, 160),
+    shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
+    place(120, 160),
+
+    untilTime(80),
+    shot(kind::Formation, 82, 71, 0), shotSpeed(0), aim(120), into(9),
+    place(320, -70),
+    place(-80, 255),
+
+    untilTime(230),
+    shot(kind::Formation, 81, 71, 0), aim(60),
+    place(-80, -70),
+    place(320, 255),
+
+    untilTime(410),
+    shot(kind::Formation, 73, 71, 0), aim(240),
+    place(120, -70),
+    place(180, -70),
+
+    untilTime(500),
+    place(60, -70),
+
+    untilTime(580),
+    shot(kind::Formation, 83, 71, 0), aim(165),
+    place(80, -40),
+
+    untilTime(633),
+    place(80, -90),
+
+    untilTime(687),
+    place(214, -40),
+
+    untilTime(740),
+    place(214, -90),
+
+    untilTime(1030),
+    shot(kind::BackgroundLayer, 10, 0, 12), shotSpeed(16), aim(90), into(6),
+    place(120, 160),
+    shot(kind::ArmedEnemy, 51, 1, 16), aim(325), into(7),
+    place(-60, 240),
+    shot(kind::ArmedEnemy, 52, 0, 16), aim(215),
+    place(300, 240),
+
+    untilTime(1150),
+    shot(kind::ArmedEnemy, 53, 0, 16), aim(180),
+    place(300, 60),
+    place(-60, 60),
+
+    untilTime(1250),
+    shot(kind::Formation, 87, 71, 0), shotSpeed(0), aim(120),
+    place(320, -70),
+
+    untilTime(1350),
+    shot(kind::Formation, 86, 71, 0), aim(60),
+    place(-80, -70),
+
+    untilTime(1450),
+    shot(kind::Formation, 88, 71, 0), aim(90),
+    place(60, -40),
+    place(180, -40),
+
+    untilTime(1700),
+    shot(kind::ArmedEnemy, 53, 0, 17), aim(60),
+    place(120, -70),
+    place(-20, -70),
+
+    untilTime(1800),
+    aim(90),
+    place(260, -70),
+
+    untilTime(1950),
+    shot(kind::Structure8, 0, 0, 0), shotSpeed(480), aim(2623), into(3),
+    place(20, -240),
+
+    untilTime(2150),
+    aim(2752),
+    place(-200, -200),
+    shot(kind::Formation, 72, 71, 0), shotSpeed(0), aim(0), into(2),
+    place(-45, -40),
+    shot(kind::Formation, 89, 71, 0), shotSpeed(1), aim(90),
+    place(-45, -360),
+
+    untilTime(2250),
+    shot(kind::Formation, 85, 71, 0), shotSpeed(0), aim(30), into(5),
+    place(-60, 0),
+
+    untilTime(2370),
+    shot(kind::Structure8, 0, 0, 0), shotSpeed(480), aim(3200), into(3),
+    place(260, -200),
+    shot(kind::Formation, 84, 71, 0), shotSpeed(0), aim(150), into(5),
+    place(300, 0),
+
+    untilTime(2400),
+    shot(kind::Formation, 89, 71, 0), aim(0), into(2),
+    place(-80, -60),
+
+    untilTime(2470),
+    aim(90),
+    place(120, -220),
+    shot(kind::Structure8, 0, 0, 0), shotSpeed(480), aim(3670), into(3),
+    place(-20, -200),
+
+    untilTime(2550),
+    shot(kind::ArmedEnemy, 53, 1, 17), aim(0), into(5),
+    place(-40, 40),
+
+    untilTime(2630),
+    aim(180),
+    place(280, 120),
+    shot(kind::ArmedEnemy, 54, 0, 31), shotSpeed(1), into(2),
+    place(300, -146),
+    place(80, -300),
+
+    untilTime(2790),
+    shot(kind::Structure8, 0, 0, 0), shotSpeed(480), aim(3200), into(3),
+    place(260, -200),
+
+    untilTime(3190),
+    shot(kind::ArmedEnemy, 54, 1, 31), shotSpeed(3), aim(0), into(2),
+    place(-40, 130),
+    shot(kind::Formation, 72, 71, 0), shotSpeed(0),
+    place(-20, -40),
+    place(-20, -120),
+    shot(kind::Formation, 84, 71, 0), aim(30), into(5),
+    place(-60, 10),
+    shot(kind::Structure9, 0, 0, 0), shotSpeed(32), aim(4480), into(3),
+    place(100, -70),
+    place(-150, -70),
+
+    untilTime(3650),
+    aim(4630),
+    place(140, -70),
+    place(-110, -70),
+    shot(kind::ArmedEnemy, 0, 0, 31), shotSpeed(0), aim(180), into(2),
+    place(15, -70),
+    shot(kind::Formation, 84, 71, 0), aim(140), into(5),
+    place(220, -40),
+
+    untilTime(4010),
+    shot(kind::Formation, 89, 71, 0), shotSpeed(1), aim(45), into(2),
+    place(-160, 20),
+    shot(kind::Formation, 85, 71, 0), shotSpeed(0), aim(130), into(5),
+    place(240, -40),
+
+    untilTime(4110),
+    shot(kind::Structure9, 0, 0, 0), shotSpeed(32), aim(4650), into(3),
+    place(180, -70),
+    place(-70, -70),
+    shot(kind::ArmedEnemy, 0, 1, 31), shotSpeed(0), aim(0), into(2),
+    place(55, -70),
+
+    untilTime(4510),
+    shot(kind::Structure13, 0, 0, 0), shotSpeed(48), aim(4750),
+    place(200, -160),
+    place(160, -160),
+    place(120, -160),
+    place(80, -160),
+    place(40, -160),
+    place(0, -160),
+    place(-40, -160),
+
+    untilTime(4656),
+    shot(kind::Structure10, 0, 0, 0), aim(30000), into(3),
+    place(-25, -160),
+    shot(kind::Structure12, 0, 0, 0),
+    place(265, -160),
+    shot(kind::Structure11, 0, 0, 0),
+    place(120, -160),
+    shot(kind::Structure58, 0, 0, 0), shotSpeed(100),
+    place(-20, -400),
+    place(260, -400),
+    shot(kind::Structure26, 0, 0, 0), into(2),
+    place(40, -870),
+
+    untilTime(4906),
+    shot(kind::Formation, 89, 71, 0), shotSpeed(0), aim(85),
+    place(-80, -40),
+
+    untilTime(5006),
+    shot(kind::ArmedEnemy, 54, 1, 31), shotSpeed(1), aim(0),
+    place(-40, -40),
+    place(-80, -100),
+    shot(kind::ArmedEnemy, 52, 0, 16), aim(45), into(5),
+    place(-60, -20),
+
+    untilTime(5936),
+    shot(kind::ArmedEnemy, 52, 0, 17), aim(225),
+    place(300, 320),
+    shot(kind::Formation, 87, 71, 0), shotSpeed(0), aim(110),
+    place(300, -70),
+
+    untilTime(6016),
+    shot(kind::Formation, 86, 71, 0), aim(70),
+    place(-60, -70),
+    halt(),
 });
 const MotionScript stage1Script = stage1.view();
 
 // Stage 2: the edges, the grids, the ground craft and the boss.
-constexpr auto stage2Edges = script::assemble<382>({
-    100, 7, 12, 1, 2, 103, 2, 108, 270, 107, 11, 110, 0, 0, 100, 27,
-    0, 0, 0, 103, 60, 108, 3200, 107, 3, 110, 130, -210, 103, 80, 110, -130,
-    -210, 24, 207, 103, 100, 110, 130, -210, 103, 120, 110, -130, -210, 24, 413, 103,
-    60, 110, 130, -210, 103, 80, 110, -130, -210, 24, 620, 103, 100, 110, 130, -210,
-    103, 120, 110, -130, -210, 24, 827, 103, 60, 110, 130, -210, 103, 80, 110, -130,
-    -210, 24, 1033, 103, 100, 110, 130, -210, 24, 1240, 103, 120, 110, -130, -210, 24,
-    1447, 103, 60, 110, 130, -210, 24, 1653, 103, 80, 110, -130, -210, 24, 1860, 103,
-    100, 110, 130, -210, 24, 2600, 100, 21, 0, 0, 41, 103, 0, 108, 0, 107,
-    9, 110, 200, -120, 110, 250, -120, 110, 300, -120, 110, 350, -120, 110, 225, -70,
-    110, 275, -70, 110, 325, -70, 110, 200, -20, 110, 250, -20, 110, 300, -20, 110,
-    350, -20, 24, 2680, 110, -200, -120, 110, -250, -120, 110, -300, -120, 110, -350, -120,
-    110, -225, -70, 110, -275, -70, 110, -325, -70, 110, -200, -20, 110, -250, -20, 110,
-    -300, -20, 110, -350, -20, 24, 3850, 100, 41, 0, 2, 62, 103, 4, 107, 2,
-    110, -150, -60, 110, -180, -30, 100, 41, 0, 0, 62, 103, 6, 108, 180, 110,
-    150, 0, 110, 180, 30, 100, 41, 0, 5, 62, 103, 5, 108, 0, 110, -260,
-    -60, 110, -280, -30, 24, 3900, 100, 28, 0, 0, 31, 110, 0, -200, 24, 4097,
-    108, 180, 110, 0, -200, 24, 4294, 108, 0, 110, 0, -200, 24, 4491, 108, 180,
-    110, 0, -200, 24, 4620, 100, 6, 89, 71, 0, 103, 0, 108, 0, 110, -180,
-    -220, 24, 4701, 108, 180, 110, 180, -220, 24, 4782, 108, 0, 110, -180, -220, 24,
-    4863, 108, 180, 110, 180, -220, 24, 4943, 108, 0, 110, -180, -220, 24, 5024, 108,
-    180, 110, 180, -220, 24, 5105, 108, 0, 110, -180, -220, 24, 5186, 108, 180, 110,
-    180, -220, 24, 5326, 100, 21, 0, 0, 39, 103, 1, 108, 270, 110, -90, -200,
-    110, 90, -200, 24, 6850, 100, 7, 22, 0, 33, 103, 0, 107, 11, 110, 0,
-    -80, 24, 7050, 100, 29, 0, 0, 0, 107, 2, 110, 0, -240, 22
+constexpr auto stage2Edges = assemble<382>({
+    shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
+    place(120, 160),
+    shot(kind::Structure27, 0, 0, 0), shotSpeed(60), aim(3200), into(3),
+    place(250, -50),
+    shotSpeed(80),
+    place(-10, -50),
+
+    untilTime(207),
+    shotSpeed(100),
+    place(250, -50),
+    shotSpeed(120),
+    place(-10, -50),
+
+    untilTime(413),
+    shotSpeed(60),
+    place(250, -50),
+    shotSpeed(80),
+    place(-10, -50),
+
+    untilTime(620),
+    shotSpeed(100),
+    place(250, -50),
+    shotSpeed(120),
+    place(-10, -50),
+
+    untilTime(827),
+    shotSpeed(60),
+    place(250, -50),
+    shotSpeed(80),
+    place(-10, -50),
+
+    untilTime(1033),
+    shotSpeed(100),
+    place(250, -50),
+
+    untilTime(1240),
+    shotSpeed(120),
+    place(-10, -50),
+
+    untilTime(1447),
+    shotSpeed(60),
+    place(250, -50),
+
+    untilTime(1653),
+    shotSpeed(80),
+    place(-10, -50),
+
+    untilTime(1860),
+    shotSpeed(100),
+    place(250, -50),
+
+    untilTime(2600),
+    shot(kind::ArmedEnemy, 0, 0, 41), shotSpeed(0), aim(0), into(9),
+    place(320, 40),
+    place(370, 40),
+    place(420, 40),
+    place(470, 40),
+    place(345, 90),
+    place(395, 90),
+    place(445, 90),
+    place(320, 140),
+    place(370, 140),
+    place(420, 140),
+    place(470, 140),
+
+    untilTime(2680),
+    place(-80, 40),
+    place(-130, 40),
+    place(-180, 40),
+    place(-230, 40),
+    place(-105, 90),
+    place(-155, 90),
+    place(-205, 90),
+    place(-80, 140),
+    place(-130, 140),
+    place(-180, 140),
+    place(-230, 140),
+
+    untilTime(3850),
+    shot(kind::GroundEnemy, 0, 2, 62), shotSpeed(4), into(2),
+    place(-30, 100),
+    place(-60, 130),
+    shot(kind::GroundEnemy, 0, 0, 62), shotSpeed(6), aim(180),
+    place(270, 160),
+    place(300, 190),
+    shot(kind::GroundEnemy, 0, 5, 62), shotSpeed(5), aim(0),
+    place(-140, 100),
+    place(-160, 130),
+
+    untilTime(3900),
+    shot(kind::PatrolTank, 0, 0, 31),
+    place(120, -40),
+
+    untilTime(4097),
+    aim(180),
+    place(120, -40),
+
+    untilTime(4294),
+    aim(0),
+    place(120, -40),
+
+    untilTime(4491),
+    aim(180),
+    place(120, -40),
+
+    untilTime(4620),
+    shot(kind::Formation, 89, 71, 0), shotSpeed(0), aim(0),
+    place(-60, -60),
+
+    untilTime(4701),
+    aim(180),
+    place(300, -60),
+
+    untilTime(4782),
+    aim(0),
+    place(-60, -60),
+
+    untilTime(4863),
+    aim(180),
+    place(300, -60),
+
+    untilTime(4943),
+    aim(0),
+    place(-60, -60),
+
+    untilTime(5024),
+    aim(180),
+    place(300, -60),
+
+    untilTime(5105),
+    aim(0),
+    place(-60, -60),
+
+    untilTime(5186),
+    aim(180),
+    place(300, -60),
+
+    untilTime(5326),
+    shot(kind::ArmedEnemy, 0, 0, 39), shotSpeed(1), aim(270),
+    place(30, -40),
+    place(210, -40),
+
+    untilTime(6850),
+    shot(kind::TextSprite, 22, 0, 33), shotSpeed(0), into(11),
+    place(120, 80),
+
+    untilTime(7050),
+    shot(kind::TwinArmBoss, 0, 0, 0), into(2),
+    place(120, -80),
+    halt(),
 });
 const MotionScript stage2EdgesScript = stage2Edges.view();
 
 // Stage 2: ground craft and carriers from the start, the warship, pylons and the strip.
-constexpr auto stage2Ground = script::assemble<249>({
-    100, 21, 52, 0, 17, 103, 0, 108, 45, 107, 6, 110, -180, -180, 100, 21,
-    51, 0, 17, 108, 135, 110, 180, -180, 24, 120, 100, 6, 72, 71, 0, 108,
-    0, 107, 2, 110, 0, -200, 24, 160, 110, 0, -200, 24, 200, 110, 0, -200,
-    24, 240, 110, 0, -200, 24, 280, 110, 0, -200, 24, 330, 100, 21, 0, 0,
-    31, 103, 1, 108, 90, 110, -50, -200, 110, 50, -200, 24, 360, 100, 21, 0,
-    1, 39, 108, 270, 110, 0, -200, 24, 450, 100, 24, 0, 2, 21, 103, 0,
-    108, 90, 110, -80, -280, 110, 80, -280, 24, 720, 100, 21, 0, 0, 39, 103,
-    3, 108, 0, 107, 5, 110, -50, -200, 24, 750, 110, -80, -200, 24, 1100, 100,
-    24, 0, 2, 21, 103, 1, 107, 2, 110, 140, 30, 110, 190, 30, 110, 240,
-    30, 110, 290, 30, 24, 1285, 100, 21, 0, 1, 40, 103, 6, 108, 270, 107,
-    7, 110, 238, 350, 24, 1360, 110, 260, 150, 24, 2100, 100, 45, 0, 1, 17,
-    107, 10, 110, 0, 0, 24, 5298, 100, 30, 0, 0, 0, 107, 2, 110, 15,
-    -190, 110, 15, -250, 110, 15, -310, 110, -15, -160, 110, -15, -220, 110, -15, -280,
-    110, -15, -340, 24, 5736, 100, 31, 160, 6, 0, 110, -150, -435, 100, 15, 0,
-    0, 0, 103, 150, 108, 6500, 107, 3, 110, -70, -200, 110, 70, -200, 24, 6252,
-    108, 7100, 110, -70, -200, 110, 70, -200, 22
+constexpr auto stage2Ground = assemble<249>({
+    shot(kind::ArmedEnemy, 52, 0, 17), shotSpeed(0), aim(45), into(6),
+    place(-60, -20),
+    shot(kind::ArmedEnemy, 51, 0, 17), aim(135),
+    place(300, -20),
+
+    untilTime(120),
+    shot(kind::Formation, 72, 71, 0), aim(0), into(2),
+    place(120, -40),
+
+    untilTime(160),
+    place(120, -40),
+
+    untilTime(200),
+    place(120, -40),
+
+    untilTime(240),
+    place(120, -40),
+
+    untilTime(280),
+    place(120, -40),
+
+    untilTime(330),
+    shot(kind::ArmedEnemy, 0, 0, 31), shotSpeed(1), aim(90),
+    place(70, -40),
+    place(170, -40),
+
+    untilTime(360),
+    shot(kind::ArmedEnemy, 0, 1, 39), aim(270),
+    place(120, -40),
+
+    untilTime(450),
+    shot(kind::TurretCarrier, 0, 2, 21), shotSpeed(0), aim(90),
+    place(40, -120),
+    place(200, -120),
+
+    untilTime(720),
+    shot(kind::ArmedEnemy, 0, 0, 39), shotSpeed(3), aim(0), into(5),
+    place(70, -40),
+
+    untilTime(750),
+    place(40, -40),
+
+    untilTime(1100),
+    shot(kind::TurretCarrier, 0, 2, 21), shotSpeed(1), into(2),
+    place(260, 190),
+    place(310, 190),
+    place(360, 190),
+    place(410, 190),
+
+    untilTime(1285),
+    shot(kind::ArmedEnemy, 0, 1, 40), shotSpeed(6), aim(270), into(7),
+    place(358, 510),
+
+    untilTime(1360),
+    place(380, 310),
+
+    untilTime(2100),
+    shot(kind::Gunship, 0, 1, 17), into(10),
+    place(120, 160),
+
+    untilTime(5298),
+    shot(kind::Pylon, 0, 0, 0), into(2),
+    place(135, -30),
+    place(135, -90),
+    place(135, -150),
+    place(105, 0),
+    place(105, -60),
+    place(105, -120),
+    place(105, -180),
+
+    untilTime(5736),
+    shot(kind::TiledStrip, 160, 6, 0),
+    place(-30, -275),
+    shot(kind::Structure15, 0, 0, 0), shotSpeed(150), aim(6500), into(3),
+    place(50, -40),
+    place(190, -40),
+
+    untilTime(6252),
+    aim(7100),
+    place(50, -40),
+    place(190, -40),
+    halt(),
 });
 const MotionScript stage2GroundScript = stage2Ground.view();
 
-// Stage 3: up to the mid-boss, then (after its halt) the rest to the boss.
-constexpr auto stage3 = script::assemble<595>({
-    100, 7, 12, 1, 2, 103, 2, 108, 270, 107, 11, 110, 0, 0, 100, 31,
-    128, 300, 0, 107, 2, 110, -150, -8680, 24, 50, 100, 6, 88, 71, 0, 103,
-    0, 108, 105, 107, 5, 110, -50, -240, 110, -85, -220, 110, -120, -200, 24, 150,
-    108, 75, 110, 50, -240, 110, 85, -220, 110, 120, -200, 24, 300, 100, 6, 87,
-    71, 0, 108, 65, 110, -50, -230, 110, -100, -230, 24, 350, 100, 6, 86, 71,
-    0, 108, 115, 110, 50, -230, 110, 100, -230, 24, 470, 100, 23, 53, 1, 20,
-    103, 1, 108, 80, 110, -100, -230, 110, 100, -230, 24, 610, 108, 85, 110, -50,
-    -230, 110, 50, -230, 24, 760, 100, 6, 90, 71, 0, 103, 0, 108, 170, 107,
-    3, 110, -200, -120, 24, 980, 108, 330, 110, 220, -100, 100, 32, 0, 0, 0,
-    103, 160, 108, 2000, 110, -70, -250, 110, 70, -250, 24, 1180, 100, 23, 53, 1,
-    20, 103, 1, 108, 145, 107, 5, 110, 180, -170, 110, -180, -170, 24, 1280, 110,
-    180, -100, 110, -180, -100, 24, 1460, 100, 6, 90, 71, 0, 103, 0, 108, 90,
-    107, 3, 110, -20, -260, 24, 1610, 100, 23, 53, 1, 20, 103, 1, 108, 85,
-    107, 5, 110, 20, -200, 110, -20, -200, 100, 32, 0, 0, 0, 103, 160, 108,
-    95, 107, 3, 110, -60, -250, 110, 0, -250, 110, 60, -250, 24, 1830, 100, 23,
-    53, 1, 20, 103, 2, 108, 135, 107, 5, 110, 180, -100, 110, -180, -100, 24,
-    1950, 100, 6, 91, 71, 0, 103, 0, 108, 0, 107, 3, 110, -200, -160, 24,
-    2010, 108, 180, 110, 200, -160, 24, 2290, 100, 38, 0, 0, 59, 103, 1, 108,
-    270, 110, -50, -100, 110, 50, -100, 24, 2410, 110, 0, -20, 110, -90, -15, 24,
-    2530, 110, 90, -15, 24, 3050, 100, 18, 21, 33822, 12, 103, 24, 108, 100, 107,
-    8, 110, 0, 0, 24, 3250, 100, 42, 0, 0, 64, 107, 9, 110, 0, -100,
-    22, 5, 100, 100, 38, 0, 1, 59, 103, 1, 108, 270, 107, 3, 110, 0,
-    -100, 110, -80, -20, 5, 120, 110, 80, -20, 5, 600, 100, 34, 0, 45, 0,
-    103, 8, 110, -100, -230, 100, 34, 0, 135, 0, 110, 100, -230, 5, 250, 100,
-    34, 0, 90, 0, 110, 0, -230, 5, 250, 100, 34, 0, 45, 0, 110, -100,
-    -230, 5, 80, 100, 32, 0, 0, 0, 103, 160, 110, 0, -250, 100, 34, 0,
-    135, 0, 103, 8, 110, 100, -230, 5, 180, 100, 34, 0, 45, 0, 110, -100,
-    -230, 5, 80, 100, 32, 0, 0, 0, 103, 160, 110, 0, -250, 100, 34, 0,
-    135, 0, 103, 8, 110, 100, -230, 5, 180, 100, 34, 0, 45, 0, 110, -100,
-    -230, 5, 80, 100, 32, 0, 0, 0, 103, 160, 110, 0, -250, 100, 34, 0,
-    135, 0, 103, 8, 110, 100, -230, 5, 370, 100, 50, 0, 0, 0, 103, 100,
-    110, -50, -216, 110, 50, -216, 5, 310, 100, 35, 0, 0, 0, 103, 16, 110,
-    -60, -250, 100, 32, 0, 0, 0, 103, 160, 110, 70, -250, 5, 350, 100, 35,
-    0, 0, 0, 103, 8, 110, 60, -250, 100, 32, 0, 0, 0, 103, 160, 110,
-    -70, -250, 5, 350, 100, 35, 0, 0, 0, 103, 8, 110, -60, -250, 100, 32,
-    0, 0, 0, 103, 160, 110, 70, -250, 5, 620, 100, 7, 22, 0, 33, 103,
-    0, 107, 11, 110, 0, -80, 5, 300, 100, 44, 0, 0, 67, 107, 3, 110,
-    0, -230, 22
+// Stage 3: up to the mid-boss, then (after its halt) the rest to the boss; the
+// mid-boss's fall moves the timeline past its halt, and the frame waits after it
+// count from there.
+constexpr auto stage3 = assemble<595>({
+    shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
+    place(120, 160),
+    shot(kind::TiledStrip, 128, 300, 0), into(2),
+    place(-30, -8520),
+
+    untilTime(50),
+    shot(kind::Formation, 88, 71, 0), shotSpeed(0), aim(105), into(5),
+    place(70, -80),
+    place(35, -60),
+    place(0, -40),
+
+    untilTime(150),
+    aim(75),
+    place(170, -80),
+    place(205, -60),
+    place(240, -40),
+
+    untilTime(300),
+    shot(kind::Formation, 87, 71, 0), aim(65),
+    place(70, -70),
+    place(20, -70),
+
+    untilTime(350),
+    shot(kind::Formation, 86, 71, 0), aim(115),
+    place(170, -70),
+    place(220, -70),
+
+    untilTime(470),
+    shot(kind::JetFighter, 53, 1, 20), shotSpeed(1), aim(80),
+    place(20, -70),
+    place(220, -70),
+
+    untilTime(610),
+    aim(85),
+    place(70, -70),
+    place(170, -70),
+
+    untilTime(760),
+    shot(kind::Formation, 90, 71, 0), shotSpeed(0), aim(170), into(3),
+    place(-80, 40),
+
+    untilTime(980),
+    aim(330),
+    place(340, 60),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160), aim(2000),
+    place(50, -90),
+    place(190, -90),
+
+    untilTime(1180),
+    shot(kind::JetFighter, 53, 1, 20), shotSpeed(1), aim(145), into(5),
+    place(300, -10),
+    place(-60, -10),
+
+    untilTime(1280),
+    place(300, 60),
+    place(-60, 60),
+
+    untilTime(1460),
+    shot(kind::Formation, 90, 71, 0), shotSpeed(0), aim(90), into(3),
+    place(100, -100),
+
+    untilTime(1610),
+    shot(kind::JetFighter, 53, 1, 20), shotSpeed(1), aim(85), into(5),
+    place(140, -40),
+    place(100, -40),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160), aim(95), into(3),
+    place(60, -90),
+    place(120, -90),
+    place(180, -90),
+
+    untilTime(1830),
+    shot(kind::JetFighter, 53, 1, 20), shotSpeed(2), aim(135), into(5),
+    place(300, 60),
+    place(-60, 60),
+
+    untilTime(1950),
+    shot(kind::Formation, 91, 71, 0), shotSpeed(0), aim(0), into(3),
+    place(-80, 0),
+
+    untilTime(2010),
+    aim(180),
+    place(320, 0),
+
+    untilTime(2290),
+    shot(kind::GroundFortress, 0, 0, 59), shotSpeed(1), aim(270),
+    place(70, 60),
+    place(170, 60),
+
+    untilTime(2410),
+    place(120, 140),
+    place(30, 145),
+
+    untilTime(2530),
+    place(210, 145),
+
+    untilTime(3050),
+    shot(kind::BackgroundLayer, 21, 0x841E, 12), shotSpeed(24), aim(100), into(8),
+    place(120, 160),
+
+    untilTime(3250),
+    shot(kind::Stage3MidBoss, 0, 0, 64), into(9),
+    place(120, 60),
+    halt(),
+
+    wait(100),
+    shot(kind::GroundFortress, 0, 1, 59), shotSpeed(1), aim(270), into(3),
+    place(120, 60),
+    place(40, 140),
+
+    wait(120),
+    place(200, 140),
+
+    wait(600),
+    shot(kind::Structure34, 0, 45, 0), shotSpeed(8),
+    place(20, -70),
+    shot(kind::Structure34, 0, 135, 0),
+    place(220, -70),
+
+    wait(250),
+    shot(kind::Structure34, 0, 90, 0),
+    place(120, -70),
+
+    wait(250),
+    shot(kind::Structure34, 0, 45, 0),
+    place(20, -70),
+
+    wait(80),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160),
+    place(120, -90),
+    shot(kind::Structure34, 0, 135, 0), shotSpeed(8),
+    place(220, -70),
+
+    wait(180),
+    shot(kind::Structure34, 0, 45, 0),
+    place(20, -70),
+
+    wait(80),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160),
+    place(120, -90),
+    shot(kind::Structure34, 0, 135, 0), shotSpeed(8),
+    place(220, -70),
+
+    wait(180),
+    shot(kind::Structure34, 0, 45, 0),
+    place(20, -70),
+
+    wait(80),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160),
+    place(120, -90),
+    shot(kind::Structure34, 0, 135, 0), shotSpeed(8),
+    place(220, -70),
+
+    wait(370),
+    shot(kind::Structure50, 0, 0, 0), shotSpeed(100),
+    place(70, -56),
+    place(170, -56),
+
+    wait(310),
+    shot(kind::Structure35, 0, 0, 0), shotSpeed(16),
+    place(60, -90),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160),
+    place(190, -90),
+
+    wait(350),
+    shot(kind::Structure35, 0, 0, 0), shotSpeed(8),
+    place(180, -90),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160),
+    place(50, -90),
+
+    wait(350),
+    shot(kind::Structure35, 0, 0, 0), shotSpeed(8),
+    place(60, -90),
+    shot(kind::Structure32, 0, 0, 0), shotSpeed(160),
+    place(190, -90),
+
+    wait(620),
+    shot(kind::TextSprite, 22, 0, 33), shotSpeed(0), into(11),
+    place(120, 80),
+
+    wait(300),
+    shot(kind::Stage3Boss, 0, 0, 67), into(3),
+    place(120, -70),
+    halt(),
 });
 const MotionScript stage3Script = stage3.view();
 
-// Stage 4.
-constexpr auto stage4 = script::assemble<326>({
-    100, 7, 12, 1, 2, 103, 2, 108, 270, 107, 11, 110, 0, 0, 100, 45,
-    0, 0, 68, 103, 3, 108, 90, 107, 9, 110, -80, -250, 24, 100, 100, 6,
-    74, 71, 0, 103, 0, 107, 10, 110, 80, -230, 110, 40, -230, 24, 193, 110,
-    0, -230, 24, 287, 110, -60, -230, 24, 380, 110, 60, -230, 100, 45, 1, 0,
-    69, 103, 3, 107, 9, 110, 80, -260, 24, 480, 100, 6, 74, 71, 0, 103,
-    0, 107, 10, 110, -80, -230, 24, 580, 110, -40, -230, 24, 680, 110, 0, -230,
-    24, 700, 100, 45, 0, 0, 69, 103, 3, 108, 85, 107, 9, 110, -90, -260,
-    100, 6, 74, 71, 0, 103, 0, 107, 10, 110, 80, -230, 110, 40, -230, 24,
-    793, 110, 0, -230, 24, 887, 110, -60, -230, 24, 980, 110, 60, -230, 100, 45,
-    0, 0, 68, 103, 3, 108, 95, 107, 9, 110, 90, -250, 24, 1300, 100, 39,
-    0, 0, 73, 103, 0, 108, 90, 107, 9, 6, 0, 12, script::label(0), 110, -120, -178,
-    110, -80, -178, 110, -40, -178, 110, 0, -178, 110, 40, -178, 110, 80, -178, 110,
-    120, -178, 5, 30, 110, 140, -178, 110, 100, -178, 110, 60, -178, 110, 20, -178,
-    110, -20, -178, 110, -60, -178, 110, -100, -178, 110, -140, -178, 5, 30, 112, 0,
-    script::ref(0), 24, 2050, 100, 6, 92, 71, 0, 103, 0, 108, 100, 107, 10, 110, 80,
-    -200, 110, -80, -200, 110, 40, -200, 24, 2150, 108, 90, 110, -40, -200, 110, 70,
-    -230, 110, -70, -230, 100, 45, 0, 0, 70, 103, 2, 107, 9, 110, 0, -218,
-    24, 2570, 100, 39, 0, 0, 74, 103, 2, 108, 90, 107, 9, 6, 0, 5,
-    script::label(1), 110, 0, -195, 110, -80, -195, 110, 80, -195, 5, 120, 110, -40, -195, 110,
-    40, -195, 5, 120, 112, 0, script::ref(1), 24, 3870, 100, 46, 0, 0, 72, 103, 2,
-    108, 90, 107, 9, 110, 0, -491, 22
+// Stage 4: gunships between wedges, 24 rows of rockets (seven from the left, then
+// eight from the right), wedges, ten waves of bombers and the battleship.
+constexpr auto stage4 = assemble<326>({
+    shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
+    place(120, 160),
+    shot(kind::Gunship, 0, 0, 68), shotSpeed(3), aim(90), into(9),
+    place(40, -90),
+
+    untilTime(100),
+    shot(kind::Formation, 74, 71, 0), shotSpeed(0), into(10),
+    place(200, -70),
+    place(160, -70),
+
+    untilTime(193),
+    place(120, -70),
+
+    untilTime(287),
+    place(60, -70),
+
+    untilTime(380),
+    place(180, -70),
+    shot(kind::Gunship, 1, 0, 69), shotSpeed(3), into(9),
+    place(200, -100),
+
+    untilTime(480),
+    shot(kind::Formation, 74, 71, 0), shotSpeed(0), into(10),
+    place(40, -70),
+
+    untilTime(580),
+    place(80, -70),
+
+    untilTime(680),
+    place(120, -70),
+
+    untilTime(700),
+    shot(kind::Gunship, 0, 0, 69), shotSpeed(3), aim(85), into(9),
+    place(30, -100),
+    shot(kind::Formation, 74, 71, 0), shotSpeed(0), into(10),
+    place(200, -70),
+    place(160, -70),
+
+    untilTime(793),
+    place(120, -70),
+
+    untilTime(887),
+    place(60, -70),
+
+    untilTime(980),
+    place(180, -70),
+    shot(kind::Gunship, 0, 0, 68), shotSpeed(3), aim(95), into(9),
+    place(210, -90),
+
+    setReg(0, 12),
+    untilTime(1300),
+    shot(kind::Missile, 0, 0, 73), shotSpeed(0), aim(90), into(9),
+    label(0),
+    place(0, -18),
+    place(40, -18),
+    place(80, -18),
+    place(120, -18),
+    place(160, -18),
+    place(200, -18),
+    place(240, -18),
+
+    wait(30),
+    place(260, -18),
+    place(220, -18),
+    place(180, -18),
+    place(140, -18),
+    place(100, -18),
+    place(60, -18),
+    place(20, -18),
+    place(-20, -18),
+
+    wait(30),
+    shotLoop(0, 0),
+
+    untilTime(2050),
+    shot(kind::Formation, 92, 71, 0), shotSpeed(0), aim(100), into(10),
+    place(200, -40),
+    place(40, -40),
+    place(160, -40),
+
+    untilTime(2150),
+    aim(90),
+    place(80, -40),
+    place(190, -70),
+    place(50, -70),
+    shot(kind::Gunship, 0, 0, 70), shotSpeed(2), into(9),
+    place(120, -58),
+
+    setReg(0, 5),
+    untilTime(2570),
+    shot(kind::Missile, 0, 0, 74), shotSpeed(2), aim(90), into(9),
+    label(1),
+    place(120, -35),
+    place(40, -35),
+    place(200, -35),
+
+    wait(120),
+    place(80, -35),
+    place(160, -35),
+
+    wait(120),
+    shotLoop(0, 1),
+
+    untilTime(3870),
+    shot(kind::Battleship, 0, 0, 72), shotSpeed(2), aim(90), into(9),
+    place(120, -331),
+    halt(),
 });
 const MotionScript stage4Script = stage4.view();
 
-// Stage 5.
-constexpr auto stage5 = script::assemble<263>({
-    100, 7, 12, 1, 2, 103, 2, 108, 270, 107, 11, 110, 0, 0, 24, 60,
-    100, 6, 75, 71, 0, 103, 0, 107, 10, 110, -55, -230, 110, 55, -230, 24,
-    122, 110, 0, -230, 24, 183, 110, -50, -230, 110, 50, -230, 24, 245, 110, -40,
-    -230, 110, 40, -230, 24, 307, 110, 0, -230, 24, 368, 110, -60, -230, 110, 60,
-    -230, 24, 430, 110, 0, -230, 24, 530, 100, 47, 0, 0, 82, 103, 10, 108,
-    90, 107, 9, 6, 0, 3, script::label(2), 110, 90, -200, 110, -30, -210, 5, 27, 110,
-    -90, -200, 110, 0, -210, 5, 27, 110, -88, -200, 110, 60, -210, 5, 27, 110,
-    -60, -200, 110, 80, -210, 5, 27, 110, 30, -200, 110, -80, -210, 5, 27, 110,
-    -20, -200, 110, 100, -210, 5, 27, 110, -50, -200, 5, 27, 110, 50, -210, 5,
-    27, 110, -100, -200, 5, 27, 110, 10, -210, 5, 27, 110, 70, -200, 5, 28,
-    104, 1, 112, 0, script::ref(2), 24, 1436, 100, 45, 2, 0, 83, 103, 2, 108, 90,
-    107, 9, 110, -65, -200, 24, 1616, 110, 65, -220, 24, 1876, 100, 16, 0, 0,
-    0, 107, 7, 110, 240, -216, 24, 2796, 100, 45, 2, 0, 83, 107, 9, 110,
-    -70, -200, 24, 2846, 110, 70, -200, 24, 3226, 100, 48, 0, 0, 0, 107, 5,
-    110, 0, -216, 24, 5126, 100, 17, 41, 0, 81, 103, 7, 108, 350, 110, -160,
-    -40, 24, 5226, 100, 17, 42, 0, 81, 108, 190, 110, 160, -40, 24, 5526, 100,
-    49, 0, 0, 85, 110, 0, -100, 22
+// Stage 5: wedges, three passes of seventeen smoke craft (each pass one step
+// faster), gunships, the bridge, the column wave, two craft and the boss.
+constexpr auto stage5 = assemble<263>({
+    shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
+    place(120, 160),
+
+    untilTime(60),
+    shot(kind::Formation, 75, 71, 0), shotSpeed(0), into(10),
+    place(65, -70),
+    place(175, -70),
+
+    untilTime(122),
+    place(120, -70),
+
+    untilTime(183),
+    place(70, -70),
+    place(170, -70),
+
+    untilTime(245),
+    place(80, -70),
+    place(160, -70),
+
+    untilTime(307),
+    place(120, -70),
+
+    untilTime(368),
+    place(60, -70),
+    place(180, -70),
+
+    untilTime(430),
+    place(120, -70),
+
+    setReg(0, 3),
+    untilTime(530),
+    shot(kind::SmokeCraft, 0, 0, 82), shotSpeed(10), aim(90), into(9),
+    label(2),
+    place(210, -40),
+    place(90, -50),
+
+    wait(27),
+    place(30, -40),
+    place(120, -40),
+
+    wait(27),
+    place(32, -50),
+    place(180, -40),
+
+    wait(27),
+    place(60, -40),
+    place(200, -50),
+
+    wait(27),
+    place(150, -40),
+    place(40, -50),
+
+    wait(27),
+    place(100, -40),
+    place(220, -50),
+
+    wait(27),
+    place(70, -40),
+
+    wait(27),
+    place(170, -50),
+
+    wait(27),
+    place(20, -40),
+
+    wait(27),
+    place(130, -50),
+
+    wait(27),
+    place(190, -40),
+
+    wait(28),
+    addShotSpeed(1),
+    shotLoop(0, 2),
+
+    untilTime(1436),
+    shot(kind::Gunship, 2, 0, 83), shotSpeed(2), aim(90), into(9),
+    place(55, -40),
+
+    untilTime(1616),
+    place(185, -60),
+
+    untilTime(1876),
+    shot(kind::Bridge, 0, 0, 0), into(7),
+    place(360, -56),
+
+    untilTime(2796),
+    shot(kind::Gunship, 2, 0, 83), into(9),
+    place(50, -40),
+
+    untilTime(2846),
+    place(190, -40),
+
+    untilTime(3226),
+    shot(kind::ColumnWave, 0, 0, 0), into(5),
+    place(120, -56),
+
+    untilTime(5126),
+    shot(kind::AirEnemy, 41, 0, 81), shotSpeed(7), aim(350),
+    place(-40, 120),
+
+    untilTime(5226),
+    shot(kind::AirEnemy, 42, 0, 81), aim(190),
+    place(280, 120),
+
+    untilTime(5526),
+    shot(kind::Stage5BossA, 0, 0, 85),
+    place(120, 60),
+    halt(),
 });
 const MotionScript stage5Script = stage5.view();
 
 // Stage 6: the title and the two tinted haze layers.
-constexpr auto stage6Sky = script::assemble<43>({
-    100, 7, 12, 1, 2, 103, 2, 108, 270, 107, 11, 110, 0, 0, 100, 18,
-    27, 8468, 12, 103, 24, 108, 85, 107, 8, 110, 0, 0, 24, 1780, 100, 18,
-    26, 8468, 12, 103, 30, 108, 80, 110, 0, 0, 22
+constexpr auto stage6Sky = assemble<43>({
+    shot(kind::TextSprite, 12, 1, 2), shotSpeed(2), aim(270), into(11),
+    place(120, 160),
+    shot(kind::BackgroundLayer, 27, 0x2114, 12), shotSpeed(24), aim(85), into(8),
+    place(120, 160),
+
+    untilTime(1780),
+    shot(kind::BackgroundLayer, 26, 0x2114, 12), shotSpeed(30), aim(80),
+    place(120, 160),
+    halt(),
 });
 const MotionScript stage6SkyScript = stage6Sky.view();
 
-// Stage 6: drones, carriers, spinners, towers and the boss tower.
-constexpr auto stage6Towers = script::assemble<652>({
-    24, 100, 100, 51, 0, 0, 81, 103, 0, 108, 0, 107, 10, 110, 0, -130,
-    110, -30, -110, 110, 30, -110, 110, -60, -90, 110, 60, -90, 24, 147, 110, -40,
-    -130, 110, -70, -110, 110, -10, -110, 110, -100, -90, 110, 20, -90, 24, 193, 110,
-    40, -130, 110, 10, -110, 110, 70, -110, 110, -20, -90, 110, 100, -90, 24, 240,
-    110, 0, -130, 110, -30, -110, 110, 30, -110, 110, -60, -90, 110, 60, -90, 24,
-    287, 110, -40, -130, 110, -70, -110, 110, -10, -110, 24, 334, 110, 40, -130, 110,
-    10, -110, 110, 70, -110, 110, -20, -90, 110, 100, -90, 24, 380, 110, 0, -130,
-    110, -30, -110, 110, 30, -110, 110, -60, -90, 110, 60, -90, 24, 427, 110, -40,
-    -130, 110, -70, -110, 110, -10, -110, 110, -100, -90, 110, 20, -90, 24, 474, 110,
-    40, -130, 110, 10, -110, 110, 70, -110, 110, -20, -90, 110, 100, -90, 24, 520,
-    110, 0, -130, 110, -30, -110, 110, 30, -110, 24, 567, 110, -40, -130, 110, -70,
-    -110, 110, -10, -110, 110, -100, -90, 110, 20, -90, 24, 614, 110, 40, -130, 110,
-    10, -110, 110, 70, -110, 110, -20, -90, 110, 100, -90, 24, 660, 110, 0, -130,
-    110, -30, -110, 110, 30, -110, 110, -60, -90, 110, 60, -90, 24, 707, 110, -40,
-    -130, 110, -70, -110, 110, -10, -110, 110, -100, -90, 110, 20, -90, 24, 754, 110,
-    40, -130, 110, 10, -110, 110, 70, -110, 24, 800, 110, 0, -130, 110, -30, -110,
-    110, 30, -110, 110, -60, -90, 110, 60, -90, 24, 847, 110, -40, -130, 110, -70,
-    -110, 110, -10, -110, 110, -100, -90, 110, 20, -90, 24, 894, 110, 40, -130, 110,
-    10, -110, 110, 70, -110, 110, -20, -90, 110, 100, -90, 24, 941, 110, 0, -130,
-    110, -30, -110, 110, 30, -110, 110, -60, -90, 110, 60, -90, 24, 987, 110, -40,
-    -130, 110, -70, -110, 110, -10, -110, 24, 1034, 110, 40, -130, 110, 10, -110, 110,
-    70, -110, 110, -20, -90, 110, 100, -90, 24, 1094, 100, 52, 0, 0, 81, 103,
-    18, 110, -80, -200, 103, 19, 110, 80, -200, 24, 1186, 103, 20, 110, 0, -200,
-    103, 21, 110, 70, -200, 24, 1278, 103, 22, 110, -70, -200, 24, 1370, 103, 18,
-    110, 105, -200, 24, 1462, 103, 19, 110, 0, -200, 24, 1554, 103, 20, 110, -80,
-    -200, 24, 1664, 100, 53, 0, 0, 0, 103, 18, 110, -80, -200, 110, 80, -200,
-    24, 1784, 100, 53, 0, 1, 0, 110, 0, -200, 24, 1904, 100, 53, 0, 0,
-    0, 110, -80, -200, 110, 80, -200, 24, 2044, 110, -80, -200, 110, 80, -200, 24,
-    2164, 100, 53, 0, 1, 0, 110, 0, -200, 24, 2284, 100, 53, 0, 0, 0,
-    110, -80, -200, 110, 80, -200, 24, 2424, 110, -80, -200, 110, 80, -200, 24, 2544,
-    100, 53, 0, 1, 0, 110, 0, -200, 24, 2664, 100, 53, 0, 0, 0, 110,
-    -80, -200, 110, 80, -200, 24, 2804, 110, -80, -200, 110, 80, -200, 24, 2924, 100,
-    53, 0, 1, 0, 110, 0, -200, 24, 3044, 100, 53, 0, 0, 0, 110, -80,
-    -200, 110, 80, -200, 24, 3184, 100, 54, 0, 0, 0, 108, -380, 107, 3, 110,
-    -70, -220, 110, 70, -220, 24, 3384, 100, 37, 0, 0, 0, 110, -40, -220, 110,
-    40, -220, 24, 3584, 100, 54, 0, 0, 0, 110, 0, -220, 110, -60, -220, 24,
-    3764, 110, 60, -220, 24, 3964, 100, 37, 0, 0, 0, 110, -40, -220, 110, 40,
-    -220, 24, 4164, 100, 54, 0, 0, 0, 110, -80, -220, 110, 80, -220, 110, 0,
-    -220, 24, 4864, 100, 57, 0, 0, 0, 110, 0, -280, 100, 56, 0, 45, 0,
-    110, -100, -350, 100, 56, 0, 135, 0, 110, 100, -350, 100, 55, 0, 45, 0,
-    110, -100, -210, 100, 55, 0, 135, 0, 110, 100, -210, 22
+// Stage 6: four rounds of five drone Vs and one more, carriers, spinners, towers
+// and the boss tower.
+constexpr auto stage6Towers = assemble<423>({
+    setReg(0, 4),
+    untilTime(100),
+    shot(kind::DiveDrone, 0, 0, 81), shotSpeed(0), aim(0), into(10),
+    label(0),
+    place(150, 50),
+    place(90, 50),
+    place(30, 70),
+    place(210, 70),
+    place(120, 30),
+
+    wait(47),
+    place(70, 40),
+    place(40, 60),
+    place(100, 60),
+    place(10, 80),
+    place(130, 80),
+
+    wait(46),
+    place(170, 40),
+    place(200, 60),
+    place(140, 60),
+    place(230, 80),
+    place(110, 80),
+
+    wait(47),
+    place(120, 30),
+    place(90, 50),
+    place(150, 50),
+    place(60, 70),
+    place(180, 70),
+
+    wait(47),
+    place(120, 40),
+    place(90, 60),
+    place(150, 60),
+
+    wait(46),
+    shotLoop(0, 0),
+
+    untilTime(1034),
+    place(150, 50),
+    place(90, 50),
+    place(30, 70),
+    place(210, 70),
+    place(120, 30),
+
+    untilTime(1094),
+    shot(kind::LaserCarrier, 0, 0, 81), shotSpeed(18),
+    place(40, -40),
+    shotSpeed(19),
+    place(200, -40),
+
+    untilTime(1186),
+    shotSpeed(20),
+    place(120, -40),
+    shotSpeed(21),
+    place(190, -40),
+
+    untilTime(1278),
+    shotSpeed(22),
+    place(50, -40),
+
+    untilTime(1370),
+    shotSpeed(18),
+    place(225, -40),
+
+    untilTime(1462),
+    shotSpeed(19),
+    place(120, -40),
+
+    untilTime(1554),
+    shotSpeed(20),
+    place(40, -40),
+
+    untilTime(1664),
+    shot(kind::Spinner, 0, 0, 0), shotSpeed(18),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(1784),
+    shot(kind::Spinner, 0, 1, 0),
+    place(120, -40),
+
+    untilTime(1904),
+    shot(kind::Spinner, 0, 0, 0),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(2044),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(2164),
+    shot(kind::Spinner, 0, 1, 0),
+    place(120, -40),
+
+    untilTime(2284),
+    shot(kind::Spinner, 0, 0, 0),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(2424),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(2544),
+    shot(kind::Spinner, 0, 1, 0),
+    place(120, -40),
+
+    untilTime(2664),
+    shot(kind::Spinner, 0, 0, 0),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(2804),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(2924),
+    shot(kind::Spinner, 0, 1, 0),
+    place(120, -40),
+
+    untilTime(3044),
+    shot(kind::Spinner, 0, 0, 0),
+    place(40, -40),
+    place(200, -40),
+
+    untilTime(3184),
+    shot(kind::Structure54, 0, 0, 0), aim(-380), into(3),
+    place(50, -60),
+    place(190, -60),
+
+    untilTime(3384),
+    shot(kind::Structure37, 0, 0, 0),
+    place(80, -60),
+    place(160, -60),
+
+    untilTime(3584),
+    shot(kind::Structure54, 0, 0, 0),
+    place(120, -60),
+    place(60, -60),
+
+    untilTime(3764),
+    place(180, -60),
+
+    untilTime(3964),
+    shot(kind::Structure37, 0, 0, 0),
+    place(80, -60),
+    place(160, -60),
+
+    untilTime(4164),
+    shot(kind::Structure54, 0, 0, 0),
+    place(40, -60),
+    place(200, -60),
+    place(120, -60),
+
+    untilTime(4864),
+    shot(kind::Structure57, 0, 0, 0),
+    place(120, -120),
+    shot(kind::Structure56, 0, 45, 0),
+    place(20, -190),
+    shot(kind::Structure56, 0, 135, 0),
+    place(220, -190),
+    shot(kind::Structure55, 0, 45, 0),
+    place(20, -50),
+    shot(kind::Structure55, 0, 135, 0),
+    place(220, -50),
+    halt(),
 });
 const MotionScript stage6TowersScript = stage6Towers.view();
 
