@@ -4,7 +4,7 @@
 // what was alive then, the busiest stretch, and the mixer's time for a buffer
 // with the stage's sounds playing. Then the loader's time and peak memory.
 //
-//   bench_frames [--stages=1,3-6] [--difficulties=easy,hard|0,2] [--frames=N] [--seed=N]
+//   bench_frames [--stages=1,3-6] [--difficulties=easy,hard|0,2] [--frames=N] [--repeat=N] [--seed=N]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -207,10 +207,73 @@ bool parseList(const char* text, int lo, int hi, bool names, std::vector<int>& o
   return !out.empty();
 }
 
+// One flight through the stage, frame by frame, then back to the title. False
+// when the stage or the title could not be reached.
+bool flyStage(GameApp& app, int stage, int difficulty, uint32_t seed, int limit, std::vector<Sample>& run,
+              bool& ended) {
+  GameScene* game = flight::enterStage(app, stage, difficulty);
+  if (!game) {
+    std::fprintf(stderr, "stage %d %s: never reached\n", stage + 1, difficultyNames[difficulty]);
+    return false;
+  }
+  // The same run for a stage whatever else is measured with it.
+  flight::Pilot pilot(seed * 7919u + static_cast<uint32_t>(difficulty * 6 + stage));
+  run.clear();
+  run.reserve(static_cast<std::size_t>(limit));
+  ended = false;
+  for (int n = 0; n < limit; ++n) {
+    flight::keepAlive(game);
+    pilot.steer();
+    Sample s{n, 0, 0, 0, 0, 0, 0};
+    if (!stageFrame(app, game, s)) {
+      ended = true;
+      break;
+    }
+    const flight::Census c = flight::census(game->root);
+    s.sprites = c.sprites;
+    s.bullets = c.bullets;
+    for (const Voice& v : voices) s.voices += v.active.load(std::memory_order_relaxed) != 0;
+    const auto t = Clock::now();
+    mixBuffer();
+    s.mixNs = nsSince(t);
+    run.push_back(s);
+    if (currentScene != game) {
+      ended = true;
+      break;
+    }
+  }
+  pilot.release();
+  if (flight::backToTitle(app)) return true;
+  // The ending and the name entry: a fresh start-up is the shorter way back.
+  flight::tearDown(app);
+  double again = 0;
+  if (flight::startToTitle(app, again)) return true;
+  std::fprintf(stderr, "stage %d %s: the title never came back\n", stage + 1, difficultyNames[difficulty]);
+  return false;
+}
+
+// The same flight again: each frame's fastest time of the runs, which leaves
+// out what other programs on the machine cost. False (and nothing merged) when
+// the runs played differently.
+bool keepFaster(std::vector<Sample>& best, const std::vector<Sample>& run) {
+  if (run.size() != best.size()) return false;
+  for (std::size_t i = 0; i < run.size(); ++i)
+    if (run[i].sprites != best[i].sprites || run[i].bullets != best[i].bullets || run[i].voices != best[i].voices)
+      return false;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    best[i].updateNs = std::min(best[i].updateNs, run[i].updateNs);
+    best[i].drawNs = std::min(best[i].drawNs, run[i].drawNs);
+    best[i].mixNs = std::min(best[i].mixNs, run[i].mixNs);
+  }
+  return true;
+}
+
 int usage() {
   std::fprintf(stderr,
-               "usage: bench_frames [--stages=1-6] [--difficulties=easy,normal,hard] [--frames=20000] [--seed=1]\n"
-               "  stages 1-6, difficulties by name or 0-2; frames: the most played per stage\n");
+               "usage: bench_frames [--stages=1-6] [--difficulties=easy,normal,hard] [--frames=20000] [--repeat=1]\n"
+               "                    [--seed=1]\n"
+               "  stages 1-6, difficulties by name or 0-2; frames: the most played per stage;\n"
+               "  repeat: flights of each stage, each frame's fastest time kept\n");
   return 2;
 }
 
@@ -220,6 +283,7 @@ int main(int argc, char** argv) {
   std::vector<int> stages{1, 2, 3, 4, 5, 6}, difficulties{0, 1, 2};
   int limit = 20000;
   uint32_t seed = 1;
+  int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strncmp(a, "--stages=", 9) == 0) {
@@ -229,6 +293,9 @@ int main(int argc, char** argv) {
     } else if (std::strncmp(a, "--frames=", 9) == 0) {
       limit = std::atoi(a + 9);
       if (limit <= 0) return usage();
+    } else if (std::strncmp(a, "--repeat=", 9) == 0) {
+      repeat = std::atoi(a + 9);
+      if (repeat <= 0) return usage();
     } else if (std::strncmp(a, "--seed=", 7) == 0) {
       seed = static_cast<uint32_t>(std::strtoul(a + 7, nullptr, 10));
     } else {
@@ -249,52 +316,25 @@ int main(int argc, char** argv) {
   for (int difficulty : difficulties) {
     for (int stage1 : stages) {
       const int stage = stage1 - 1;
-      GameScene* game = flight::enterStage(app, stage, difficulty);
-      if (!game) {
-        std::fprintf(stderr, "stage %d %s: never reached\n", stage1, difficultyNames[difficulty]);
-        status = 1;
-        break;
-      }
-      // The same run for a stage whatever else is measured with it.
-      flight::Pilot pilot(seed * 7919u + static_cast<uint32_t>(difficulty * 6 + stage));
-      std::vector<Sample> run;
-      run.reserve(static_cast<std::size_t>(limit));
-      bool ended = false;
-      for (int n = 0; n < limit; ++n) {
-        flight::keepAlive(game);
-        pilot.steer();
-        Sample s{n, 0, 0, 0, 0, 0, 0};
-        if (!stageFrame(app, game, s)) {
-          ended = true;
-          break;
-        }
-        const flight::Census c = flight::census(game->root);
-        s.sprites = c.sprites;
-        s.bullets = c.bullets;
-        for (const Voice& v : voices) s.voices += v.active.load(std::memory_order_relaxed) != 0;
-        const auto t = Clock::now();
-        mixBuffer();
-        s.mixNs = nsSince(t);
-        run.push_back(s);
-        if (currentScene != game) {
-          ended = true;
-          break;
-        }
-      }
-      pilot.release();
-      results.push_back(measure(run, stage, difficulty, ended));
-      print(results.back());
-      std::fflush(stdout);
-      if (!flight::backToTitle(app)) {
-        // The ending and the name entry: a fresh start-up is the shorter way back.
-        flight::tearDown(app);
-        double again = 0;
-        if (!flight::startToTitle(app, again)) {
-          std::fprintf(stderr, "stage %d %s: the title never came back\n", stage1, difficultyNames[difficulty]);
+      std::vector<Sample> best;
+      bool ended = false, same = true;
+      for (int round = 0; round < repeat && status == 0; ++round) {
+        std::vector<Sample> run;
+        if (!flyStage(app, stage, difficulty, seed, limit, run, ended)) {
           status = 1;
           break;
         }
+        if (round == 0) {
+          best = std::move(run);
+        } else if (same) {
+          same = keepFaster(best, run);
+          if (!same) std::printf("stage %d %s: the runs differ, only the first is shown\n", stage1, difficultyNames[difficulty]);
+        }
       }
+      if (status) break;
+      results.push_back(measure(best, stage, difficulty, ended));
+      print(results.back());
+      std::fflush(stdout);
     }
     if (status) break;
   }
