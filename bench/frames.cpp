@@ -268,6 +268,12 @@ bool keepFaster(std::vector<Sample>& best, const std::vector<Sample>& run) {
   return true;
 }
 
+double peakResidentMiB() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: bench_frames [--stages=1-6] [--difficulties=easy,normal,hard] [--frames=20000] [--repeat=1]\n"
@@ -309,7 +315,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the title menu never came\n");
     return 1;
   }
-  std::printf("loader: %.1f ms from start-up to the last image set built\n\n", loaderMs);
+  std::printf("loader: %.1f ms from start-up to the last image set built\n", loaderMs);
+  std::printf("peak resident memory at the title menu: %.1f MiB\n\n", peakResidentMiB());
 
   std::vector<StageResult> results;
   int status = 0;
@@ -339,9 +346,7 @@ int main(int argc, char** argv) {
     if (status) break;
   }
 
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("\npeak resident memory: %.1f MiB\n", ru.ru_maxrss / 1024.0);
+  std::printf("\npeak resident memory of the run: %.1f MiB\n", peakResidentMiB());
 
   std::printf("\n| stage | difficulty | frames | frame median | p99 | max | busiest stretch p99 / max | mixer p99 |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
