@@ -144,7 +144,7 @@ bool backToTitle(GameApp& app) {
     }
     press(app, keyB);
     if (currentScene != PauseScene::instance()) continue;
-    while (pauseSelectedItem != PauseItem::Menu) press(app, VK::Down);
+    for (int k = 0; k < 2 * PauseItem::Exit && pauseSelectedItem != PauseItem::Menu; ++k) press(app, VK::Down);
     press(app, keyA);
     // The ship reads the give-up word and the game turns to the title.
     waitFor(app, TitleScene::instance(), 400);

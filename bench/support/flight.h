@@ -25,7 +25,7 @@ void tearDown(GameApp& app);
 GameScene* enterStage(GameApp& app, int stage, int difficulty);
 // Back to the title menu from a stage being played or its results (MENU on
 // the pause screen); false when the title never came (after the last stage
-// the game goes on to its ending instead).
+// the game goes on to its ending instead). The pilot's keys must be let go.
 bool backToTitle(GameApp& app);
 
 // n frames through the application, as its message loop runs them.
