@@ -23,7 +23,10 @@ BackgroundLayer::BackgroundLayer(int16_t x_, int16_t y_, int16_t speed_, uint16_
   prepareBackgroundLayers();  // made at start-up; here only for a layer made without it
 }
 
-BackgroundLayer::~BackgroundLayer() { delete tinted; }
+BackgroundLayer::~BackgroundLayer() {
+  if (tinted) tinted->freePixels();
+  delete tinted;
+}
 
 bool BackgroundLayer::update() {
   for (;;) {
