@@ -12,6 +12,7 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/sound.h"
+#include "engine/sprite.h"
 #include "engine/transition_scene.h"
 #include "game/content/loader.h"
 #include "game/game_app.h"
@@ -87,6 +88,8 @@ bool startToTitle(GameApp& app, double& loaderMs) {
 }
 
 void tearDown(GameApp& app) {
+  // Off the stage the game keeps a copy of the ship outside every tree.
+  if (Sprite* ship = GameScene::instance()->subject; ship && !ship->parent) delete ship;
   for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance(),
                                                 ModeSelectScene::instance(), PauseScene::instance()})
     s->reset();
