@@ -94,6 +94,7 @@ void tearDown(GameApp& app) {
                                                 ModeSelectScene::instance(), PauseScene::instance()})
     s->reset();
   GameScene::instance()->subject = nullptr;  // the ship went with the stage's tree
+  GameScene::instance()->tint = nullptr;     // and so did the tint
   currentScene = nullptr;
   transitionRunning = nullptr;
   pendingScene = nullptr;
