@@ -7,19 +7,25 @@
 #include "engine/image_set.h"
 #include "engine/surface.h"
 
+namespace {
+// One screen-sized surface for every zooming layer: a zooming draw fills it
+// whole before it reads it, so the layers can share it, and a layer that a
+// timeline sends mid-stage builds no surface of its own for it.
+Surface* zoomScratch = nullptr;
+}  // namespace
+
+void prepareBackgroundLayers() {
+  if (!zoomScratch) zoomScratch = newSurface(BackgroundLayer::screenW, BackgroundLayer::screenH);
+}
+
 BackgroundLayer::BackgroundLayer(int16_t x_, int16_t y_, int16_t speed_, uint16_t direction_, uint16_t scriptId,
                                  uint16_t imageSetId)
     : Sprite(x_, y_, speed_, direction_, scriptId, imageSetId) {
-  scratch = newSurface(screenW, screenH);
+  prepareBackgroundLayers();  // made at start-up; here only for a layer made without it
 }
 
 BackgroundLayer::~BackgroundLayer() {
-  // A Surface does not free its own pixels.
-  for (Surface* s : {tinted, scratch}) {
-    if (!s) continue;
-    s->freePixels();
-    delete s;
-  }
+  delete tinted;
 }
 
 bool BackgroundLayer::update() {
@@ -75,14 +81,15 @@ void BackgroundLayer::draw() {
   if (!picture) return;
   if (alpha == 0) {
     drawWrapped(*renderTarget, *picture, BlitMode::OpaqueRows, 0);
-  } else if (!zoom || !scratch) {
+  } else if (!zoom || !zoomScratch) {
     drawWrapped(*renderTarget, *picture, BlitMode::Alpha, alpha);
   } else {
-    drawWrapped(*scratch, *picture, BlitMode::OpaqueRows, 0);
+    Surface& scratch = *zoomScratch;
+    drawWrapped(scratch, *picture, BlitMode::OpaqueRows, 0);
     const int inX = 3 * (alpha / 8), inY = alpha / 2;
     const Rect from = Rect::make(inX, inY, screenW - 1 - inX, screenH - 1 - inY);
     const Rect to = Rect::make(0, 0, screenW, screenH);
-    blitScaled(*renderTarget, *scratch, to, from, BlitMode::Alpha, alpha, 0);
+    blitScaled(*renderTarget, scratch, to, from, BlitMode::Alpha, alpha, 0);
   }
 }
 

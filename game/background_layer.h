@@ -28,12 +28,14 @@ class BackgroundLayer : public Sprite {
 
   uint8_t alpha = 128;  // 0 opaque, 1-247 translucent, 248+ hidden
   uint8_t zoom = 0;
-  Surface* scratch = nullptr;
   Surface* tinted = nullptr;
 
  private:
   void drawWrapped(Surface& dst, const Surface& picture, uint16_t mode, uint16_t param);
 };
+
+// Builds what the layers share (the zoom's scratch surface) ahead of the stages.
+void prepareBackgroundLayers();
 
 // Object factory of kind 18: (x, y, speed, direction, program, image set, tint colour or 0).
 Sprite* createBackgroundLayer(int x, int y, int speed, uint16_t direction, uint16_t scriptId, uint16_t imageSetId,

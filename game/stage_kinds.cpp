@@ -3,4 +3,7 @@
 #include "engine/registry.h"
 #include "game/background_layer.h"
 
-void registerStageKinds() { registerObjectKind(18, createBackgroundLayer); }
+void registerStageKinds() {
+  registerObjectKind(18, createBackgroundLayer);
+  prepareBackgroundLayers();
+}

@@ -2,6 +2,7 @@
 // SDL's own queue (where the renderer turns mouse positions into frame-buffer
 // pixels) and come out of waitEvent and isKeyHeld as the device's keys and stylus.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -43,7 +44,10 @@ namespace {
 const bool environmentSet = [] {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const std::filesystem::path home = std::filesystem::temp_directory_path() / "skylance-sdl-tests";
+  // One folder per process: ctest runs these side by side, and a second game
+  // in one folder finds the first one's lock.
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("skylance-sdl-tests-" + std::to_string(getpid()));
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
   std::filesystem::create_directories(home, ec);
