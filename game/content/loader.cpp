@@ -79,11 +79,21 @@ ImageSet* build(const SetRecipe& r) {
 
 }  // namespace
 
+namespace {
+// A program started a second time in one process (the tests do) finds the
+// first start's sets still registered; nothing draws while the loader runs.
+void replaceImageSet(uint16_t id, ImageSet* set) {
+  ImageSet* old = getImageSet(id);
+  registerImageSet(id, set);
+  delete old;
+}
+}  // namespace
+
 int loadAssets() {
-  registerImageSet(0, nullptr);
+  replaceImageSet(0, nullptr);
   for (uint8_t group = 1; group <= 9; ++group) {
     for (const SetRecipe& r : recipes)
-      if (r.group == group) registerImageSet(r.id, build(r));
+      if (r.group == group) replaceImageSet(r.id, build(r));
     reportLoadProgress(1);
   }
   loadSound(1, 0, "WAV");
