@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/game_app.h"
+#include "game/bosses/stage5_boss.h"
+#include "game/game_scene.h"
+#include "game/item_objects.h"
 #include "tests/support/flight.h"
 #include "tests/support/harness.h"
 
@@ -45,8 +49,27 @@ constexpr StageBound bounds[6] = {
     {4100, 0, 17000, 400}, {5600, 0, 12000, 400}, {5400, 0, 26000, 800},
 };
 
+// Every T in a list's tree.
+template <class T>
+void collect(Sprite* list, std::vector<T*>& out) {
+  if (!list || !list->firstChild) return;
+  Sprite* c = list->firstChild;
+  do {
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    collect(c, out);
+    c = c->next;
+  } while (c != list->firstChild);
+}
+template <class T>
+std::vector<T*> allOf(Sprite* list) {
+  std::vector<T*> out;
+  collect(list, out);
+  return out;
+}
+
 struct GameResult {
   std::vector<StageFlight> stages;
+  std::vector<int32_t> stage5BossItems;  // types, in the order the boss made them
   bool reachedEnding = false;
   bool finished = false;  // name entry (or the title when no rank) came
   int rank = 10;
@@ -73,8 +96,29 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
       o.picturePrefix = std::string("flight-") + name;
       o.saveAt = {300, 2500, 4000};
     }
-    // Checks of a stage's own objects while it is flown go in o.everyFrame
-    // (the stage 5 boss's shield and weapon items are to be looked for there).
+    // The stage 5 boss's items: new items where its first form stands (or
+    // stood the frame before, as it goes in the frame it drops the weapon).
+    struct At {
+      bool seen = false;
+      int16_t x = 0, y = 0;
+    };
+    At now, before;
+    o.everyFrame = [&](int s, int) {
+      if (s != 4) return;
+      GameScene* scene = GameScene::instance();
+      before = now;
+      now = At{};
+      for (int list = 0; list < 16; ++list)
+        for (Stage5BossA* boss : allOf<Stage5BossA>(scene->layers.get(list))) now = At{true, boss->x, boss->y};
+      for (Item* item : allOf<Item>(scene->layers.get(11))) {
+        if (item->age > 1) continue;
+        for (const At& a : {now, before})
+          if (a.seen && std::abs(item->x - a.x) <= 8 && std::abs(item->y - a.y) <= 8) {
+            g.stage5BossItems.push_back(item->type);
+            break;
+          }
+      }
+    };
     auto started = std::chrono::steady_clock::now();
     StageFlight f = flight.flyStage(o);
     auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -124,6 +168,8 @@ void checkStages(const GameResult& g, std::size_t expected) {
 TEST(WholeGameFlight, HardFromStartUpThroughEveryStageToTheNameEntry) {
   GameResult g = flyGame("hard", 2, 7, 6, true);
   checkStages(g, 6);
+  // No shield on HARD; the weapon as the first form goes.
+  EXPECT_EQ(g.stage5BossItems, std::vector<int32_t>{ItemType::Weapon});
   EXPECT_TRUE(g.reachedEnding);
   EXPECT_TRUE(g.finished);
   EXPECT_LT(g.rank, 10) << "a first game's score enters the table";
@@ -136,6 +182,9 @@ TEST_P(WholeGameFlightAt, EveryStageClears) {
   const int d = GetParam();
   GameResult g = flyGame(d == 0 ? "easy" : "normal", d, 11, 6, false);
   checkStages(g, 6);
+  // A shield as the first form turns to sway, big on EASY; the weapon as it goes.
+  const std::vector<int32_t> items = {d == 0 ? ItemType::BigShield : ItemType::SmallShield, ItemType::Weapon};
+  EXPECT_EQ(g.stage5BossItems, items);
   EXPECT_TRUE(g.finished);
 }
 
