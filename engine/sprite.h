@@ -154,7 +154,12 @@ class SpriteHandle : public SpriteRef {
   SpriteHandle() = default;
   explicit SpriteHandle(T* s) : SpriteRef(s) {}
   void reset(T* s) { SpriteRef::reset(s); }
+  SpriteHandle& operator=(T* s) {
+    reset(s);
+    return *this;
+  }
   T* get() const { return static_cast<T*>(SpriteRef::get()); }
+  operator T*() const { return get(); }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
 };

@@ -6,9 +6,10 @@
 
 #include "engine/motion_script.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/sprites/screen_tint.h"
 
 class PlayerShip;
-class ScreenTint;
 
 constexpr std::size_t inputScriptWords = 165535;
 
@@ -43,7 +44,8 @@ class GameScene : public Scene {
   // The ship's program: the words written each frame (or read from a replay).
   int16_t inputScript[inputScriptWords] = {};
   MotionScript inputProgram{inputScript, inputScriptWords};
-  ScreenTint* tint = nullptr;
+  // In the scene's tree; reads null once the tree is gone, however it went.
+  SpriteHandle<ScreenTint> tint;
 
  private:
   GameScene() = default;
