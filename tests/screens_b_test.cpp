@@ -3,6 +3,8 @@
 // its ScoreRow. Each saves a picture (screen-*.png in the test output folder).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -210,12 +212,15 @@ TEST_F(EndScreens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNot
   if (Sprite* timeline = GameScene::instance()->layer(0)) timeline->setScript(nullptr);
   GameOverScene* over = GameOverScene::instance();
   enterScene(over);
-  const uint16_t before = getFont(12)->colour;
+  std::set<uint16_t> colours;  // the shared font cycles, from wherever it stood
   while (over->time < 30) frames(1);
   press(keyA);  // ignored: too early
   EXPECT_EQ(currentScene, over);
   // Two texts: the title at 18, its echo at 92, each placed first.
-  while (over->time < 100) frames(1);
+  while (over->time < 100) {
+    frames(1);
+    colours.insert(getFont(12)->colour);
+  }
   auto* echo = dynamic_cast<TextSprite*>(over->root->firstChild);
   ASSERT_NE(echo, nullptr);
   EXPECT_EQ(echo->x, 119);
@@ -224,7 +229,7 @@ TEST_F(EndScreens, GameOverWaitsSixtyFramesThenGoesToTheTitleWhenTheScoreDoesNot
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->x, 118);
   EXPECT_STREQ(title->text, "GAME OVER");
-  EXPECT_NE(getFont(12)->colour, before);  // the shared font cycles
+  EXPECT_GT(colours.size(), 1u);
   save("game-over");
   // Nothing ranks with a score of 0: the title comes by itself at frame 200.
   while (over->time < 199) frames(1);
