@@ -28,9 +28,19 @@ PlayerShip* GameScene::ship() const { return dynamic_cast<PlayerShip*>(subject);
 
 GameScene* GameScene::newPlayer() { return newPlayer(shipTypeSetting); }
 
+GameScene::GameScene() = default;
+GameScene::~GameScene() = default;
+
+void GameScene::dropSubject() {
+  if (subject && !subject->parent && subject != waitingShip.get()) delete subject;
+  waitingShip.reset();
+  subject = nullptr;
+}
+
 GameScene* GameScene::newPlayer(uint8_t shipType) {
-  delete subject;
-  subject = new (std::nothrow) PlayerShip(shipStartX, shipStartY, shipType, shipImageSet);
+  if (subject != waitingShip.get() && subject && !subject->parent) delete subject;
+  waitingShip.reset(new (std::nothrow) PlayerShip(shipStartX, shipStartY, shipType, shipImageSet));
+  subject = waitingShip.get();
   return this;
 }
 
@@ -54,6 +64,7 @@ void GameScene::enter() {
     for (int16_t& w : inputScript) w = MotionOp::Yield;
   PlayerShip* s = ship();
   if (s) {
+    if (s == waitingShip.get()) waitingShip.release();  // the tree owns it now
     s->setScript(&inputProgram);
     addLayer(s);
     s->respawn();
@@ -84,15 +95,13 @@ void GameScene::enter() {
 }
 
 void GameScene::leave() {
-  if (replaying) {
-    if (PlayerShip* s = ship(); s && !s->parent) delete s;  // it never joined the tree it would go with
-    subject = nullptr;  // goes with the tree
-  } else {
-    PlayerShip* old = ship();
-    subject = PlayerShip::cloneFor(old);
-    if (old && !old->parent) delete old;  // a ship that never joined the stage's tree
-    if (recording) recordReplay(this, false);
-  }
+  // A replay makes its ship from the recording; a game carries its ship on.
+  PlayerShip* old = ship();
+  std::unique_ptr<PlayerShip> next(replaying ? nullptr : PlayerShip::cloneFor(old));
+  if (old && !old->parent && old != waitingShip.get()) delete old;  // given, but never joined the tree
+  waitingShip = std::move(next);
+  subject = waitingShip.get();
+  if (!replaying && recording) recordReplay(this, false);
   stopMusic(18);
   stopMusic(19);
   reset();

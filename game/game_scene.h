@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/motion_script.h"
 #include "engine/scene.h"
@@ -29,6 +30,10 @@ class GameScene : public Scene {
   bool update() override;
   void draw() override;
 
+  // Lets go of the subject: one outside the stage's tree is freed (the ship
+  // waiting for the next stage, or one given), one in it goes with the tree.
+  // Call before the tree goes.
+  void dropSubject();
   // The subject as the ship it always is here (null when there is none).
   PlayerShip* ship() const;
   // Plays one of the tint's built-in programs (10000 white, 10001 red, 10002 grey).
@@ -48,7 +53,11 @@ class GameScene : public Scene {
   SpriteHandle<ScreenTint> tint;
 
  private:
-  GameScene() = default;
+  GameScene();
+  ~GameScene() override;
+  // The ship made for a stage that has not begun: owned here until it joins the
+  // stage's tree, so a subject replaced before then is not lost.
+  std::unique_ptr<PlayerShip> waitingShip;
 };
 
 // Hands the display from one scene to another through a transition effect;

@@ -65,11 +65,8 @@ inline void resetGameState() {
 // Empties the game scene: the stage's tree, and a subject outside it.
 inline void clearGameScene() {
   GameScene* scene = GameScene::instance();
-  Sprite* s = scene->subject;
-  const bool inTree = s && s->parent;
+  scene->dropSubject();
   scene->reset();
-  if (!inTree) delete s;
-  scene->subject = nullptr;
   scene->tint = nullptr;
 }
 

@@ -96,8 +96,7 @@ class ReplayFilesTest : public ::testing::Test {
     setShip(0);
   }
   void TearDown() override {
-    if (game->subject && !game->subject->parent) delete game->subject;
-    game->subject = nullptr;
+    game->dropSubject();
     recording = replaying = 0;
     stageIndex = 0;
   }
@@ -108,7 +107,7 @@ class ReplayFilesTest : public ::testing::Test {
 
   // The game's ship, a real one, in the state of the stage's start.
   void setShip(int stage) {
-    if (game->subject && !game->subject->parent) delete game->subject;
+    game->dropSubject();
     auto* ship = new PlayerShip(120, 280, 0, shipImageSet);
     uint8_t bytes[replayStateSize];
     stageState(stage, bytes);

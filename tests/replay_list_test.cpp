@@ -203,7 +203,7 @@ TEST_F(ReplayListTest, BackGoesToTheTitle) {
 
 TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   GameScene* game = GameScene::instance();
-  if (game->subject && !game->subject->parent) delete game->subject;
+  game->dropSubject();
   game->subject = new PlayerShip(120, 280, 0, shipImageSet);
   game->subject->x = untouchedX;
   // A real two-stage recording beside a damaged file that looks like one.

@@ -571,8 +571,8 @@ class PauseTest : public MenuScreens {
   void TearDown() override {
     MenuScreens::TearDown();
     // Leaving the game made the ship for the next stage.
-    if (game->subject != ship) delete game->subject;
-    game->subject = nullptr;
+    if (game->subject == ship) game->subject = nullptr;
+    game->dropSubject();
     delete ship;
     pendingScene = nullptr;  // a give-up left the stage's way out to the title
   }

@@ -53,15 +53,11 @@ class StageHeap : public ::testing::Test {
  protected:
   void TearDown() override {
     app.shutdown();
-    // The ship waiting for the next game is outside the stage's tree.
     GameScene* game = GameScene::instance();
-    Sprite* ship = game->subject;
-    const bool inTree = ship && ship->parent;
+    game->dropSubject();
     for (Scene* s : std::initializer_list<Scene*>{game, TitleScene::instance(), ModeSelectScene::instance(),
                                                   PauseScene::instance()})
       s->reset();
-    if (!inTree) delete ship;
-    game->subject = nullptr;
     game->tint = nullptr;  // it went with the tree
     currentScene = nullptr;
     transitionRunning = nullptr;

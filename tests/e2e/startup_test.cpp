@@ -131,9 +131,7 @@ TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
   ASSERT_TRUE(platform::waitEvent(e));
   EXPECT_EQ(e.type, platform::EventType::Quit);
 
-  // The stage was left; the ship carried to the next one is not in any tree.
-  delete game->subject;
-  game->subject = nullptr;
+  game->dropSubject();
   currentScene = nullptr;
   stageIndex = 0;
   renderTarget = savedTarget;

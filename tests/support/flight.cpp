@@ -343,11 +343,7 @@ bool GameFlight::endingAndNameEntry(int& rankOut, const std::string& picturePref
 
 void GameFlight::shutDown() {
   app_.shutdown();
-  // Once a stage is left the subject is the ship carried to the next one,
-  // in no tree; in a stage it goes with the tree.
-  GameScene* game = GameScene::instance();
-  if (game->subject && !game->subject->parent) delete game->subject;
-  game->subject = nullptr;
+  GameScene::instance()->dropSubject();
   for (Scene* s : {static_cast<Scene*>(GameScene::instance()), static_cast<Scene*>(TitleScene::instance()),
                    static_cast<Scene*>(StageResultScene::instance()), static_cast<Scene*>(EndingScene::instance()),
                    static_cast<Scene*>(NameEntryScene::instance()), static_cast<Scene*>(HighScoreScene::instance()),
