@@ -69,13 +69,19 @@ constexpr auto stageTitle = script::assemble<39>({
     script::destroy(),
 });
 
-// Stage 1 ground: hidden while the clouds cover it, then a drift. From 4460 it
-// runs fast enough to carry the row of raised blocks (4510, gone at 4750)
-// through the screen, then brakes and rests with the boss tower (spawned at
-// 4656 at y -160) in the upper half, long before its gun wakes at 6920.
-constexpr auto stage1Ground =
-    script::assemble<56>({17, 4, 5, 2060, 17, 0, 101, 90, 3, 1, 5, 400, 101, 80, 5, 300, 101, 100, 5, 300, 101, 90, 3,
-                          2, 5, 800, 3, 1, 5, 600, 3, 4, 5, 280, 3, 3, 5, 40, 3, 2, 5, 20, 3, 1, 5, 24, 3, 0, 22});
+// Stage 1 ground: hidden while the clouds cover it, then a drift. A structure
+// is removed at a set frame, so the drift must have carried it off the screen
+// by then: the tall towers (1950-2790) go down and, the last two, off to the
+// right; from 4460 the ground runs fast enough to carry the whole row of
+// raised blocks (4510 at y -160, removed at 4750) below the screen, then
+// brakes at 4750 and rests with the boss tower (spawned at 4656 at y -160) in
+// the upper half, long before its gun wakes at 6920.
+constexpr auto stage1Ground = script::assemble<53>({
+    17, 4, 5, 2060, 17, 0,                            // hidden
+    101, 90, 3, 3, 5, 400, 101, 100, 5, 300,          // down, then left
+    101, 80, 5, 440, 101, 90, 3, 2, 5, 660, 3, 1, 5, 600,  // right, down, slowing
+    3, 6, 5, 140, 3, 5, 5, 150,                       // the raised row's run
+    3, 3, 5, 6, 3, 2, 5, 6, 3, 1, 5, 12, 3, 0, 22});  // brake and rest
 
 // Stage 2 ground: steady, faster between two scene times.
 constexpr auto stage2Ground =

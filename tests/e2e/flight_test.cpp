@@ -5,6 +5,7 @@
 // Pictures of each HARD stage go to the test output folder (flight-hard-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "engine/surface.h"
 #include "game/bosses/stage5_boss.h"
 #include "game/game_scene.h"
 #include "game/item_objects.h"
+#include "game/structures/elevated_structure.h"
 #include "tests/support/flight.h"
 #include "tests/support/harness.h"
 
@@ -67,8 +70,33 @@ std::vector<T*> allOf(Sprite* list) {
   return out;
 }
 
+// How many pixels a sprite's tree draws on a screen of its own.
+int pixelsDrawn(Sprite& s) {
+  constexpr uint16_t background = 0x0821;
+  Surface probe;
+  probe.createFilled(240, 320, background);
+  Surface* saved = renderTarget;
+  renderTarget = &probe;
+  s.draw();
+  renderTarget = saved;
+  return static_cast<int>(std::count_if(probe.pixels, probe.pixels + 240 * 320,
+                                        [](uint16_t p) { return p != background; }));
+}
+
+// A structure goes at a set frame; by then the ground must have carried it off
+// the screen, or it vanishes in sight. Those of lists 2 and 3 that still draw
+// on their last frame, as "stage N: frame F, (x, y)".
+void structuresInSightAtTheirEnd(GameScene& game, int stage, std::vector<std::string>& out) {
+  for (int list : {2, 3})
+    for (ElevatedStructure* e : allOf<ElevatedStructure>(game.layers.get(list)))
+      if (e->parent == game.layers.get(list) && e->lifetime > 0 && e->lifetime == game.time && pixelsDrawn(*e) > 0)
+        out.push_back("stage " + std::to_string(stage + 1) + ": frame " + std::to_string(e->lifetime) + ", (" +
+                      std::to_string(e->x) + ", " + std::to_string(e->y) + ")");
+}
+
 struct GameResult {
   std::vector<StageFlight> stages;
+  std::vector<std::string> structuresInSight;  // at the frame they went
   std::vector<int32_t> stage5BossItems;  // types, in the order the boss made them
   bool reachedEnding = false;
   bool finished = false;  // name entry (or the title when no rank) came
@@ -104,8 +132,9 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
     };
     At now, before;
     o.everyFrame = [&](int s, int) {
-      if (s != 4) return;
       GameScene* scene = GameScene::instance();
+      structuresInSightAtTheirEnd(*scene, s, g.structuresInSight);
+      if (s != 4) return;
       before = now;
       now = At{};
       for (int list = 0; list < 16; ++list)
@@ -143,6 +172,7 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
 }
 
 void checkStages(const GameResult& g, std::size_t expected) {
+  EXPECT_EQ(g.structuresInSight, std::vector<std::string>{});
   ASSERT_EQ(g.stages.size(), expected);
   for (const StageFlight& f : g.stages) {
     SCOPED_TRACE("stage " + std::to_string(f.stage + 1));
