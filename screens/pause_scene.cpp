@@ -140,9 +140,10 @@ void PauseScene::draw() {
   Surface& s = *renderTarget;
   GameScene::instance()->draw();
   const int t = time;
-  Surface* black = newSurface(240, 320);
-  blit(s, *black, 0, 0, nullptr, BlitMode::Alpha, static_cast<uint16_t>(t <= 20 ? 255 - 6 * t : 128), 0);
-  delete black;
+  // One black sheet for every pause, made on the first.
+  static Surface black;
+  if (!black.pixels) black.create(240, 320);
+  if (black.pixels) blit(s, black, 0, 0, nullptr, BlitMode::Alpha, static_cast<uint16_t>(t <= 20 ? 255 - 6 * t : 128), 0);
 
   if (t < 8) {
     // The box flies in from the top-right corner.
