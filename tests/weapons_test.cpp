@@ -265,7 +265,9 @@ TEST_F(WeaponsTest, SeekerSteersAtTargetsAheadOnlyAndHomingFliesToItsTarget) {
   step();
 
   // No target: the homing missile heads for the top above its launch point.
-  for (Sprite* s : allIn<Sprite>(scene->layers.get(10))) s->state = SpriteState::Remove;
+  // The stage's first formations (list 9) are on their way in by now.
+  for (int list : {9, 10})
+    for (Sprite* s : allIn<Sprite>(scene->layers.get(list))) s->state = SpriteState::Remove;
   auto* homing = new HomingMissile(100, 300, 26, 180, 0, 93);
   effects()->addChildFront(homing);
   for (int i = 0; i < 30; ++i) step();

@@ -2,6 +2,7 @@
 
 #include "engine/motion_script.h"
 #include "engine/registry.h"
+#include "engine/sprites/emitter.h"
 #include "game/content/object_kinds.h"
 
 // A formation counts the kills its bonus needs, fires its members as its own
@@ -123,9 +124,11 @@ constexpr Program<24> stream(int members, int kindId, int program, int extra, in
 
 // 80: six air enemies curving right, heading 120.
 constexpr auto streamRight120 = stream(6, kind::AirEnemy, 42, 0, 11, 6, 18, aim(120));
-// 81 and 82: six air enemies curving left (81) or right (82).
-constexpr auto streamLeft = stream(6, kind::AirEnemy, 41, 0, 10, 6, 18);
-constexpr auto streamRight = stream(6, kind::AirEnemy, 42, 0, 11, 6, 18);
+// 81 and 82: six air enemies curving left (81) or right (82), sent toward
+// the ship as the formation starts. From the top corners that is the heading
+// their spawns give; from low at a side, that heading would lead them off.
+constexpr auto streamLeft = stream(6, kind::AirEnemy, 41, 0, 10, 6, 18, aim(Emitter::aimAtSubject));
+constexpr auto streamRight = stream(6, kind::AirEnemy, 42, 0, 11, 6, 18, aim(Emitter::aimAtSubject));
 // 83: nine weaving air enemies.
 constexpr auto streamWeave = stream(9, kind::AirEnemy, 43, 0, 11, 6, 18);
 // 84 and 85: five jet fighters swerving left (84) or right (85).
@@ -155,8 +158,10 @@ constexpr auto carrierColumn = assemble<22>({
 });
 
 // 90 and 91: five glow tanks, one every 40 frames, curving right (90) or
-// straight (91), slowed to 3 once all are out.
-constexpr auto glowTanksCurving = stream(5, kind::GlowTank, 42, 0, 56, 6, 40, op(), childSpeed(3));
+// straight (91), slowed to 3 once all are out. The curving ones start toward
+// the ship, as they come in from the sides heading off the field.
+constexpr auto glowTanksCurving =
+    stream(5, kind::GlowTank, 42, 0, 56, 6, 40, aim(Emitter::aimAtSubject), childSpeed(3));
 constexpr auto glowTanksStraight = stream(5, kind::GlowTank, 0, 0, 57, 6, 40, op(), childSpeed(3));
 // 92: eight homing air enemies, one every 15 frames at speed 10.
 constexpr auto streamHoming = stream(8, kind::AirEnemy, 47, 3, 11, 10, 15);

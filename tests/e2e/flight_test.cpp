@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "game/bosses/stage5_boss.h"
 #include "game/game_scene.h"
 #include "game/item_objects.h"
+#include "engine/registry.h"
+#include "engine/sprites/emitter.h"
 #include "game/structures/elevated_structure.h"
 #include "tests/support/flight.h"
 #include "tests/support/harness.h"
@@ -94,8 +97,63 @@ void structuresInSightAtTheirEnd(GameScene& game, int stage, std::vector<std::st
                       std::to_string(e->x) + ", " + std::to_string(e->y) + ")");
 }
 
+// Some of a sprite's picture is on the field: its centre within 16 pixels of
+// it (formation members are 30 pixels across or more).
+bool inSight(const Sprite& s) {
+  const int m = 16;
+  return s.x >= -m && s.x < 240 + m && s.y >= -m && s.y < 320 + m;
+}
+
+// Formations as they fly, each followed from the frame it is first found (by
+// a handle, which reads null once it is gone) until it goes.
+struct FormationWatch {
+  FormationWatch(Formation* f, std::string seenAs)
+      : formation(f), seenAs(std::move(seenAs)), killsNeeded(f->remaining) {}
+  SpriteHandle<Formation> formation;
+  std::string seenAs;  // "stage N: program P from (x, y) at frame F"
+  uint16_t killsNeeded;
+  bool met = false;  // a member came in sight or was shot down (the pilot fires at the top edge)
+};
+struct FormationWatcher {
+  std::list<FormationWatch> live;  // handles stay where they were made
+  std::vector<std::string> neverMet;  // went without a member in sight or shot down
+
+  void frame(GameScene& game, int stage) {
+    for (int list = 0; list < 16; ++list)
+      for (Formation* f : allOf<Formation>(game.layers.get(list))) {
+        if (std::any_of(live.begin(), live.end(), [&](const FormationWatch& w) { return w.formation.get() == f; }))
+          continue;
+        int program = -1;
+        for (int id = 70; id <= 92; ++id)
+          if (f->script == getMotionScript(static_cast<uint16_t>(id))) program = id;
+        live.emplace_back(f, "stage " + std::to_string(stage + 1) + ": program " + std::to_string(program) + " from (" +
+                            std::to_string(f->x) + ", " + std::to_string(f->y) + ") at frame " +
+                                 std::to_string(game.time));
+      }
+    for (FormationWatch& w : live) {
+      Formation* f = w.formation.get();
+      if (!f) continue;
+      w.met = w.met || f->remaining < w.killsNeeded;
+      if (!f->firstChild) continue;
+      Sprite* m = f->firstChild;
+      do {
+        w.met = w.met || inSight(*m);
+        m = m->next;
+      } while (m != f->firstChild);
+    }
+    live.remove_if([&](const FormationWatch& w) {
+      if (w.formation) return false;
+      if (!w.met) neverMet.push_back(w.seenAs);
+      return true;
+    });
+  }
+  // A stage's end takes the formations still there with its tree.
+  void stageOver() { live.clear(); }
+};
+
 struct GameResult {
   std::vector<StageFlight> stages;
+  std::vector<std::string> formationsNeverMet;
   std::vector<std::string> structuresInSight;  // at the frame they went
   std::vector<int32_t> stage5BossItems;  // types, in the order the boss made them
   bool reachedEnding = false;
@@ -116,6 +174,7 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
     flight.shutDown();
     return g;
   }
+  FormationWatcher formations;
   for (int stage = 0; stage < stageCount; ++stage) {
     FlightOptions o;
     o.seed = seed;
@@ -134,6 +193,7 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
     o.everyFrame = [&](int s, int) {
       GameScene* scene = GameScene::instance();
       structuresInSightAtTheirEnd(*scene, s, g.structuresInSight);
+      formations.frame(*scene, s);
       if (s != 4) return;
       before = now;
       now = At{};
@@ -150,6 +210,7 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
     };
     auto started = std::chrono::steady_clock::now();
     StageFlight f = flight.flyStage(o);
+    formations.stageOver();
     auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("[flight %s] stage %d: clear %d, first form %d, last form %d, mid-boss %d-%d, score %u, shots %d, %.1fs\n",
                 name, stage + 1, f.framesToClear, f.firstFormOnScreen, f.lastFormOnScreen, f.midBossOnScreen,
@@ -167,12 +228,14 @@ GameResult flyGame(const char* name, int difficulty, uint32_t seed, int stageCou
     g.reachedEnding = true;
     g.finished = flight.endingAndNameEntry(g.rank, pictures ? std::string("flight-") + name : std::string());
   }
+  g.formationsNeverMet = formations.neverMet;
   flight.shutDown();
   return g;
 }
 
 void checkStages(const GameResult& g, std::size_t expected) {
   EXPECT_EQ(g.structuresInSight, std::vector<std::string>{});
+  EXPECT_EQ(g.formationsNeverMet, std::vector<std::string>{});
   ASSERT_EQ(g.stages.size(), expected);
   for (const StageFlight& f : g.stages) {
     SCOPED_TRACE("stage " + std::to_string(f.stage + 1));
