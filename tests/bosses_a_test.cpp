@@ -34,12 +34,6 @@ std::vector<Pulse> pulses;
 
 class BossTest : public EnemyTest {
  protected:
-  static void TearDownTestSuite() {
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
-  }
   void SetUp() override {
     savedDifficulty = difficulty;
     EnemyTest::SetUp();

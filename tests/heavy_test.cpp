@@ -39,13 +39,6 @@ struct Shot {
 
 class Heavy : public EnemyTest {
  protected:
-  static void TearDownTestSuite() {
-    // The loaded pictures, so that the leak check sees only what the game leaks.
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
-  }
   void SetUp() override {
     EnemyTest::SetUp();
     renderTarget = nullptr;  // shots never leave a screen, so every one can be counted

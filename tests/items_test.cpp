@@ -8,6 +8,7 @@
 #include "game/item_objects.h"
 #include "game/items.h"
 #include "tests/game_fixture.h"
+#include "tests/support/teardown.h"
 
 using game_test::StageTest;
 using game_test::allIn;
@@ -30,10 +31,7 @@ class ItemsTest : public StageTest {
   void TearDown() override {
     StageTest::TearDown();
     // The loaded pictures, so that the leak check sees only what the game leaks.
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
+    testing_support::releaseLoadedContent();
   }
   Sprite* effects() { return scene->layers.get(11); }
   void glide(int frames) {

@@ -66,12 +66,6 @@ class MenuScreens : public ::testing::Test {
     testing_support::freshMachine("screens-a-assets");
     testing_support::startedGame();
   }
-  static void TearDownTestSuite() {
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
-  }
 
   void SetUp() override {
     testing_support::freshMachine("screens-a");

@@ -51,12 +51,6 @@ class EndScreens : public ::testing::Test {
     testing_support::freshMachine("screens-b-pictures");
     testing_support::startedGame();
   }
-  static void TearDownTestSuite() {
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
-  }
 
   void SetUp() override {
     testing_support::freshMachine("screens-b");

@@ -37,12 +37,6 @@ struct CarrierMade {
 class Structures : public EnemyTest {
  protected:
   // Hands the loaded pictures back, so a later suite's fresh machine leaks nothing.
-  static void TearDownTestSuite() {
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
-  }
   void SetUp() override {
     EnemyTest::SetUp();
   }

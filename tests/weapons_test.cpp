@@ -16,6 +16,7 @@
 #include "game/weapon_kinds.h"
 #include "game/weapons.h"
 #include "tests/game_fixture.h"
+#include "tests/support/teardown.h"
 
 using game_test::StageTest;
 using game_test::allIn;
@@ -66,10 +67,7 @@ class WeaponsTest : public StageTest {
   void TearDown() override {
     StageTest::TearDown();
     // The loaded pictures, so that the leak check sees only what the game leaks.
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
+    testing_support::releaseLoadedContent();
   }
   Sprite* effects() { return scene->layers.get(11); }
   int ownShots() { return ownShotsIn(effects()); }

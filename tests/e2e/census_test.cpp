@@ -40,7 +40,9 @@
 #include "game/player.h"
 #include "platform/headless/headless.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace hl = platform::headless;
 
@@ -98,12 +100,7 @@ class GameFromStartUp : public ::testing::Test {
   void SetUp() override {
     savedDifficulty = difficulty;
     testing_support::freshMachine("census");
-    loadProgress = 0;
-    loadingFirstCall = 0;
-    titleIntroCounter = 0;
-    titleSelectedItem = 0;
-    for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), GameScene::instance()}) s->reset();
-    GameScene::instance()->subject = nullptr;
+    testing_support::screensAsAtProgramStart();
     ASSERT_TRUE(app.startup());
     for (int frame = 0; frame < 300 && currentScene != TitleScene::instance(); ++frame) {
       frames(1);
@@ -129,10 +126,7 @@ class GameFromStartUp : public ::testing::Test {
     stageIndex = 0;
     difficulty = savedDifficulty;
     app.shutdown();
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
+    testing_support::releaseLoadedContent();
   }
 
   void frames(int n) { testing_support::runFrames(app, n); }

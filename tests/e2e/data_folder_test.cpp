@@ -17,19 +17,14 @@
 #include "game/records.h"
 #include "tests/game_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), {});
-}
-void writeFile(const fs::path& p, const std::string& s) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << s;
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 int occurrences(const std::string& text, const std::string& what) {
   int n = 0;
@@ -41,10 +36,7 @@ int occurrences(const std::string& text, const std::string& what) {
 void handBack() {
   firstMenuScene()->reset();
   currentScene = nullptr;
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
+  testing_support::releaseLoadedContent();
   resetEngineSettings();
   shipTypeSetting = 1;
   topTenEasy = topTenNormal = topTenHard = HighScoreTable{};

@@ -31,7 +31,9 @@
 #include "screens/pause_scene.h"
 #include "game/records.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace hl = platform::headless;
 
@@ -72,20 +74,8 @@ class MenusEndToEnd : public ::testing::Test {
 
 TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   testing_support::freshMachine("game-menus");
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  // The start of a run (other tests in this process may have shown the menus).
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  ModeSelectScene::instance()->selectedRow = 0;
-  optionState = OptionState{};
-  pauseSelectedItem = 0;
-  difficulty = 0;  // no game played yet: the high scores open on EASY
+  testing_support::screensAsAtProgramStart();
   shipTypeSetting = 1;
-  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
-                                                OptionScene::instance(), HighScoreScene::instance(),
-                                                PauseScene::instance()})
-    s->reset();
   ASSERT_TRUE(app.startup());
 
   int frame = 0;
@@ -189,10 +179,7 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   GameScene::instance()->subject = nullptr;  // the ship went with the stage's tree
   GameScene::instance()->tint = nullptr;     // and so did the tint
   currentScene = nullptr;
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
+  testing_support::releaseLoadedContent();
 }
 
 }  // namespace

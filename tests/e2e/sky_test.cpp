@@ -22,7 +22,9 @@
 #include "game/game_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace hl = platform::headless;
 
@@ -59,11 +61,7 @@ int usualStep(std::vector<int> steps) {
 
 TEST(SkyEndToEnd, TheStageOneCloudLayerScrollsWithoutASeam) {
   testing_support::freshMachine("game-sky");
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance()}) s->reset();
+  testing_support::screensAsAtProgramStart();
   GameApp app;
   auto frames = [&](int n) { testing_support::runFrames(app, n); };
   auto press = [&](uint16_t vk) {
@@ -140,10 +138,7 @@ TEST(SkyEndToEnd, TheStageOneCloudLayerScrollsWithoutASeam) {
     s->reset();
   GameScene::instance()->subject = nullptr;
   currentScene = nullptr;
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
+  testing_support::releaseLoadedContent();
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "screens/options_scene.h"
 #include "screens/pause_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
 namespace hl = platform::headless;
@@ -104,17 +105,7 @@ class StageHeap : public ::testing::Test {
 
 TEST_F(StageHeap, FlyingTheFirstStageAgainLeavesTheHeapNoLarger) {
   testing_support::freshMachine("game-stage-heap");
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  ModeSelectScene::instance()->selectedRow = 0;
-  optionState = OptionState{};
-  pauseSelectedItem = 0;
-  difficulty = 0;
-  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
-                                                PauseScene::instance(), GameScene::instance()})
-    s->reset();
+  testing_support::screensAsAtProgramStart();
   ASSERT_TRUE(app.startup());
   for (int frame = 0; frame < 400 && currentScene != TitleScene::instance(); ++frame) {
     frames(1);

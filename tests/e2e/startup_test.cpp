@@ -29,6 +29,7 @@
 #include "screens/title_scene.h"
 #include "tests/support/game_start.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace {
 
@@ -88,10 +89,7 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   // The game keeps these for the whole run; a test hands them back.
   TitleScene::instance()->reset();  // its flame and pictures
   currentScene = nullptr;
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
+  testing_support::releaseLoadedContent();
 }
 
 TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {

@@ -32,7 +32,9 @@
 #include "game/records.h"
 #include "screens/stage_result_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
+#include "tests/support/teardown.h"
 
 namespace hl = platform::headless;
 
@@ -146,13 +148,7 @@ void GameFlight::save(const std::filesystem::path& file) {
 }
 
 bool GameFlight::startUp() {
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  // The start of a run (other tests in this process may have shown the menus).
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  for (Scene* s : {static_cast<Scene*>(TitleScene::instance()), static_cast<Scene*>(ModeSelectScene::instance())})
-    s->reset();
+  screensAsAtProgramStart();
   if (!app_.startup()) return false;
   for (int frame = 0; frame < 400 && currentScene != TitleScene::instance(); ++frame) {
     frames(1);
@@ -350,10 +346,7 @@ void GameFlight::shutDown() {
                    static_cast<Scene*>(ModeSelectScene::instance())})
     if (s) s->reset();
   currentScene = nullptr;
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
+  releaseLoadedContent();
 }
 
 }  // namespace testing_support

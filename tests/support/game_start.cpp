@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/image_set.h"
+#include "engine/load_progress.h"
+#include "engine/loading_scene.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
@@ -10,7 +12,15 @@
 #include "engine/surface.h"
 #include "engine/vibration.h"
 #include "game/content/loader.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
 #include "game/player.h"
+#include "screens/high_score_scene.h"
+#include "screens/mode_select_scene.h"
+#include "screens/options_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/title_scene.h"
+#include "tests/support/teardown.h"
 
 namespace testing_support {
 
@@ -19,12 +29,7 @@ namespace {
 // The pictures the start-up loaded go back at the end of the run.
 class StartedGameEnvironment : public ::testing::Environment {
  public:
-  void TearDown() override {
-    for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-      delete getImageSet(id);
-      registerImageSet(id, nullptr);
-    }
-  }
+  void TearDown() override { releaseLoadedContent(); }
 };
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new StartedGameEnvironment);
@@ -73,6 +78,23 @@ void closeGameWindow() {
   if (renderTarget) renderTarget->freePixels();
   delete renderTarget;
   renderTarget = nullptr;
+}
+
+void screensAsAtProgramStart() {
+  loadProgress = 0;
+  loadingFirstCall = 0;
+  titleIntroCounter = 0;
+  titleSelectedItem = 0;
+  ModeSelectScene::instance()->selectedRow = 0;
+  optionState = OptionState{};
+  pauseSelectedItem = 0;
+  difficulty = 0;  // no game played yet: the high scores open on EASY
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
+                                                OptionScene::instance(), HighScoreScene::instance(),
+                                                PauseScene::instance(), game})
+    s->reset();
 }
 
 }  // namespace testing_support

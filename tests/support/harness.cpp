@@ -1,6 +1,8 @@
 #include "tests/support/harness.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "engine/input.h"
 #include "engine/math_tables.h"
@@ -51,6 +53,16 @@ std::filesystem::path outputDir() {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
 }
 
 }  // namespace testing_support

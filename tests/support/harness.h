@@ -20,4 +20,8 @@ void pumpEvents(Application& app);
 // Where a test may write pictures for a person to look at.
 std::filesystem::path outputDir();
 
+// A whole file as bytes in a string (empty when it cannot be read), and back.
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
+
 }  // namespace testing_support
