@@ -86,15 +86,23 @@ int pixelsDrawn(Sprite& s) {
                                         [](uint16_t p) { return p != background; }));
 }
 
-// A structure goes at a set frame; by then the ground must have carried it off
-// the screen, or it vanishes in sight. Those of lists 2 and 3 that still draw
-// on their last frame, as "stage N: frame F, (x, y)".
+// A structure goes at a set frame, or once its y passes a line; by then the
+// ground must have carried it off the screen, or it vanishes in sight. Those
+// of lists 2 and 3 that still draw on their last frame (or within a few
+// pixels of their line), as "stage N: frame F, (x, y) px P". A sliver at the
+// bottom edge is not counted: the outlines around the feet of stage 3's
+// buildings reach a few rows above the lines they go at (up to about 530
+// pixels); a building in sight draws thousands.
 void structuresInSightAtTheirEnd(GameScene& game, int stage, std::vector<std::string>& out) {
   for (int list : {2, 3})
-    for (ElevatedStructure* e : allOf<ElevatedStructure>(game.layers.get(list)))
-      if (e->parent == game.layers.get(list) && e->lifetime > 0 && e->lifetime == game.time && pixelsDrawn(*e) > 0)
-        out.push_back("stage " + std::to_string(stage + 1) + ": frame " + std::to_string(e->lifetime) + ", (" +
-                      std::to_string(e->x) + ", " + std::to_string(e->y) + ")");
+    for (ElevatedStructure* e : allOf<ElevatedStructure>(game.layers.get(list))) {
+      if (e->parent != game.layers.get(list)) continue;  // a storey, which goes with its building or as designed
+      const bool last = e->lifetime > 0 ? e->lifetime == game.time : e->y + e->lifetime > -4 && e->y + e->lifetime <= 0;
+      const int px = last ? pixelsDrawn(*e) : 0;
+      if (px > 1000)
+        out.push_back("stage " + std::to_string(stage + 1) + ": frame " + std::to_string(game.time) + ", (" +
+                      std::to_string(e->x) + ", " + std::to_string(e->y) + ") px " + std::to_string(px));
+    }
 }
 
 // Some of a sprite's picture is on the field: its centre within 16 pixels of
