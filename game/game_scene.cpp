@@ -37,6 +37,11 @@ void GameScene::dropSubject() {
   subject = nullptr;
 }
 
+void GameScene::dropWaitingShip() {
+  if (subject == waitingShip.get()) subject = nullptr;
+  waitingShip.reset();
+}
+
 GameScene* GameScene::newPlayer(uint8_t shipType) {
   if (subject != waitingShip.get() && subject && !subject->parent) delete subject;
   waitingShip.reset(new (std::nothrow) PlayerShip(shipStartX, shipStartY, shipType, shipImageSet));

@@ -34,6 +34,9 @@ class GameScene : public Scene {
   // waiting for the next stage, or one given), one in it goes with the tree.
   // Call before the tree goes.
   void dropSubject();
+  // Frees the ship waiting for the next stage, if any, and only that: it
+  // holds the image sets it was made with, for whoever frees those.
+  void dropWaitingShip();
   // The subject as the ship it always is here (null when there is none).
   PlayerShip* ship() const;
   // Plays one of the tint's built-in programs (10000 white, 10001 red, 10002 grey).

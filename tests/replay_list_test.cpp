@@ -50,6 +50,7 @@ class ReplayListTest : public ::testing::Test {
     for (int i = 0; i < 400 && transitionRunning; ++i) currentScene->tick();
     if (currentScene) currentScene->leave();
     currentScene = nullptr;
+    GameScene::instance()->dropSubject();  // the ship left for a next stage
     replaying = recording = 0;
     renderTarget = saved;
     screen.freePixels();
@@ -241,7 +242,7 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
 }
 
 TEST_F(ReplayListTest, ReplayPauseHoldsTheGameUntilATap) {
-  GameScene* game = GameScene::instance();
+  GameScene* game = GameScene::instance()->newPlayer();
   setScene(game);
   frame();
   const uint16_t before = game->time;

@@ -6,11 +6,13 @@
 #include "engine/registry.h"
 #include "engine/sound.h"
 #include "game/content/loader.h"
+#include "game/game_scene.h"
 
 namespace testing_support {
 
 void releaseLoadedContent() {
   joinLoader();
+  GameScene::instance()->dropWaitingShip();  // made with the pictures about to go
   for (std::size_t id = 0; id < imageSetTable.count(); ++id) {
     if (ImageSet* set = getImageSet(static_cast<uint16_t>(id))) {
       registerImageSet(static_cast<uint16_t>(id), nullptr);

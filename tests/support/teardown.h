@@ -11,8 +11,9 @@
 
 namespace testing_support {
 
-// Waits for the loader thread, deletes every image set in the registry (the
-// registry owns what is left in it) and frees the loaded sounds.
+// Waits for the loader thread, frees the game scene's ship waiting for a next
+// stage, deletes every image set in the registry (the registry owns what is
+// left in it) and frees the loaded sounds.
 void releaseLoadedContent();
 
 }  // namespace testing_support
