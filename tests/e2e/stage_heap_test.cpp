@@ -1,11 +1,10 @@
-// The real game from start-up: the first stage flown twice in a row from the
-// title, given up from the pause screen each time. Whatever a stage makes it
-// must hand back, so the heap after the second flight is no larger than after
-// the first.
+// The real game from start-up: the first stage flown to its clear twice in a
+// row from the title, each time on into the second stage and given up there
+// from the pause screen. Whatever a stage makes it must hand back, so the heap
+// after the second game is no larger than after the first.
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <initializer_list>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SKYLANCE_TEST_ASAN 1
@@ -21,23 +20,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "engine/input.h"
-#include "engine/load_progress.h"
-#include "engine/loading_scene.h"
-#include "engine/scene.h"
-#include "engine/settings.h"
-#include "game/content/loader.h"
 #include "app/game_app.h"
-#include "game/game_scene.h"
-#include "game/game_state.h"
-#include "screens/mode_select_scene.h"
-#include "screens/options_scene.h"
-#include "screens/pause_scene.h"
-#include "screens/title_scene.h"
-#include "tests/support/game_start.h"
+#include "engine/scene.h"
+#include "tests/support/flight.h"
 #include "tests/support/harness.h"
-
-namespace hl = platform::headless;
 
 namespace {
 
@@ -50,86 +36,36 @@ std::size_t heapInUse() {
 #endif
 }
 
-class StageHeap : public ::testing::Test {
- protected:
-  void TearDown() override {
-    app.shutdown();
-    GameScene* game = GameScene::instance();
-    game->dropSubject();
-    for (Scene* s : std::initializer_list<Scene*>{game, TitleScene::instance(), ModeSelectScene::instance(),
-                                                  PauseScene::instance()})
-      s->reset();
-    game->tint = nullptr;  // it went with the tree
-    currentScene = nullptr;
-    transitionRunning = nullptr;
-  }
-
-  void frames(int n) { testing_support::runFrames(app, n); }
-  void press(uint16_t vk) {
-    hl::keyDown(vk);
-    frames(1);
-    hl::keyUp(vk);
-    frames(1);
-  }
-  // Frames until the screen is current, at most limit; false if it never came.
-  bool waitFor(Scene* s, int limit = 200) {
-    for (int n = 0; n < limit && currentScene != s; ++n) frames(1);
-    return currentScene == s;
-  }
-
-  // From the title with NEW GAME selected: a new game's first stage for
-  // `flight` frames, then MENU on the pause screen back to the title.
-  void flyTheFirstStage(int flight) {
-    ASSERT_EQ(currentScene, TitleScene::instance());
-    ASSERT_EQ(titleSelectedItem, 0);
-    press(keyA);
-    ASSERT_TRUE(waitFor(ModeSelectScene::instance()));
-    press(keyA);
-    ASSERT_TRUE(waitFor(GameScene::instance()));
-    EXPECT_EQ(stageIndex, 0);
-    frames(flight);
-    ASSERT_EQ(currentScene, GameScene::instance()) << "the ship is still in the stage";
-    ASSERT_EQ(stageIndex, 0);
-    press(keyB);
-    ASSERT_TRUE(waitFor(PauseScene::instance()));
-    for (int i = 0; i < pauseItemCount && pauseSelectedItem != PauseItem::Menu; ++i) press(VK::Up);
-    ASSERT_EQ(pauseSelectedItem, PauseItem::Menu);
-    press(keyA);
-    ASSERT_TRUE(waitFor(TitleScene::instance()));
-    frames(60);  // the title settles: its layers are made, the transition is gone
-    ASSERT_EQ(transitionRunning, nullptr);
-  }
-
-  GameApp app;
-};
-
-TEST_F(StageHeap, FlyingTheFirstStageAgainLeavesTheHeapNoLarger) {
+TEST(StageHeap, FlyingTheFirstStageAgainLeavesTheHeapNoLarger) {
   testing_support::freshMachine("game-stage-heap");
-  testing_support::screensAsAtProgramStart();
-  ASSERT_TRUE(app.startup());
-  for (int frame = 0; frame < 400 && currentScene != TitleScene::instance(); ++frame) {
-    frames(1);
-    if (frame == 150) joinLoader();
-  }
-  joinLoader();
-  ASSERT_EQ(currentScene, TitleScene::instance());
-  while (titleIntroCounter < titleIntroFrames) frames(1);
-  frames(1);
-
-  // Long enough for the stage's backgrounds, its first waves, shots and
-  // explosions; short enough that the ship, flown without input, survives.
-  constexpr int flight = 900;
-  flyTheFirstStage(flight);
-  if (HasFatalFailure()) return;
+  GameApp app;
+  testing_support::GameFlight flight(app);
+  ASSERT_TRUE(flight.startUp());
+  // The same seeded flight each time: stage 1 on EASY to its clear, its
+  // result screen, the start of stage 2, then MENU from the pause screen.
+  auto oneGame = [&] {
+    ASSERT_TRUE(flight.newGame(0, 0));
+    testing_support::FlightOptions o;
+    o.seed = 5;
+    o.frameLimit = 14000;
+    ASSERT_GE(flight.flyStage(o).framesToClear, 0) << "stage 1 never cleared";
+    ASSERT_TRUE(flight.nextStage());
+    flight.frames(300);
+    ASSERT_TRUE(flight.giveUp());
+    flight.frames(60);  // the title settles: its layers are made, the transition is gone
+    ASSERT_EQ(transitionRunning, nullptr);
+  };
+  oneGame();
+  if (HasFatalFailure()) return flight.shutDown();
   const std::size_t afterFirst = heapInUse();
-  flyTheFirstStage(flight);
-  if (HasFatalFailure()) return;
+  oneGame();
   const std::size_t afterSecond = heapInUse();
-  // Both flights are the same frames from the same seed, so the second leaves
-  // the heap as the first did, to the byte in both builds. The margin is for
-  // allocator bookkeeping that could differ (a chunk split otherwise, another
-  // thread's arena); it is below a lost ship with its Scouts, and a lost
-  // 240 x 320 surface is 150 KB.
+  flight.shutDown();
+  if (HasFatalFailure()) return;
+  // Both games are the same frames from the same seed, so the second leaves
+  // the heap as the first did. The margin is for allocator bookkeeping that
+  // could differ (a chunk split otherwise, another thread's arena); it is
+  // below a lost ship with its Scouts, and a lost 240 x 320 surface is 150 KB.
   constexpr std::size_t margin = 4 * 1024;
   EXPECT_LE(afterSecond, afterFirst + margin) << "the heap grew by " << (afterSecond - afterFirst) << " bytes";
 }

@@ -30,6 +30,7 @@
 #include "screens/mode_select_scene.h"
 #include "screens/name_entry_scene.h"
 #include "game/records.h"
+#include "screens/pause_scene.h"
 #include "screens/stage_result_scene.h"
 #include "screens/title_scene.h"
 #include "tests/support/game_start.h"
@@ -311,6 +312,16 @@ bool GameFlight::nextStage(const std::string& picturePrefix) {
   press(keyA);
   if (stageIndex >= 6) return waitFor(EndingScene::instance(), 200) >= 0;
   return waitFor(GameScene::instance(), 200) >= 0;
+}
+
+bool GameFlight::giveUp() {
+  if (currentScene != GameScene::instance()) return false;
+  press(keyB);
+  if (waitFor(PauseScene::instance(), 100) < 0) return false;
+  for (int i = 0; i < pauseItemCount && pauseSelectedItem != PauseItem::Menu; ++i) press(VK::Up);
+  if (pauseSelectedItem != PauseItem::Menu) return false;
+  press(keyA);
+  return waitFor(TitleScene::instance(), 200) >= 0;
 }
 
 bool GameFlight::endingAndNameEntry(int& rankOut, const std::string& picturePrefix) {

@@ -79,6 +79,9 @@ class GameFlight {
   // of them never came. rankOut: the new rank (10: none). With a prefix the
   // ending and the name entry are saved.
   bool endingAndNameEntry(int& rankOut, const std::string& picturePrefix = {});
+  // From a stage being played back to the title: the pause screen's MENU.
+  // False if the pause screen or the title never came.
+  bool giveUp();
   // Hands back what the game kept for the run (config, image sets, scenes).
   void shutDown();
 
