@@ -67,10 +67,10 @@ bool startToTitle(GameApp& app, double& loaderMs) {
   loadingFirstCall = 0;
   titleIntroCounter = 0;
   titleSelectedItem = 0;
+  GameScene::instance()->dropSubject();
   for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
                                                 PauseScene::instance(), GameScene::instance()})
     s->reset();
-  GameScene::instance()->subject = nullptr;
 
   const auto t0 = std::chrono::steady_clock::now();
   if (!app.startup()) return false;
@@ -89,12 +89,10 @@ bool startToTitle(GameApp& app, double& loaderMs) {
 
 void tearDown(GameApp& app) {
   // Off the stage the game keeps a copy of the ship outside every tree.
-  if (Sprite* ship = GameScene::instance()->subject; ship && !ship->parent) delete ship;
+  GameScene::instance()->dropSubject();
   for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance(),
                                                 ModeSelectScene::instance(), PauseScene::instance()})
     s->reset();
-  GameScene::instance()->subject = nullptr;  // the ship went with the stage's tree
-  GameScene::instance()->tint = nullptr;     // and so did the tint
   currentScene = nullptr;
   transitionRunning = nullptr;
   pendingScene = nullptr;
