@@ -24,6 +24,7 @@
 #include "screens/pause_scene.h"
 #include "screens/stage_result_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/flight.h"
 #include "tests/support/harness.h"
 
 namespace hl = platform::headless;
@@ -63,14 +64,7 @@ void frames(GameApp& app, int n) {
 
 bool startToTitle(GameApp& app, double& loaderMs) {
   testing_support::freshMachine("bench-flight");
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  GameScene::instance()->dropSubject();
-  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
-                                                PauseScene::instance(), GameScene::instance()})
-    s->reset();
+  testing_support::screensAsAtProgramStart();
 
   const auto t0 = std::chrono::steady_clock::now();
   if (!app.startup()) return false;
@@ -88,21 +82,11 @@ bool startToTitle(GameApp& app, double& loaderMs) {
 }
 
 void tearDown(GameApp& app) {
-  // Off the stage the game keeps a copy of the ship outside every tree.
-  GameScene::instance()->dropSubject();
-  for (Scene* s : std::initializer_list<Scene*>{GameScene::instance(), TitleScene::instance(),
-                                                ModeSelectScene::instance(), PauseScene::instance()})
-    s->reset();
-  currentScene = nullptr;
+  testing_support::GameFlight(app).shutDown();
   transitionRunning = nullptr;
   pendingScene = nullptr;
   scoreCounter = 0;
   stageIndex = 0;
-  app.shutdown();  // the settings file and display go with the app object
-  for (uint16_t id = 0; id < imageSetCapacity; ++id) {
-    delete getImageSet(id);
-    registerImageSet(id, nullptr);
-  }
 }
 
 GameScene* enterStage(GameApp& app, int stage, int difficulty) {

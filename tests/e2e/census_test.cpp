@@ -40,7 +40,6 @@
 #include "game/player.h"
 #include "platform/headless/headless.h"
 #include "screens/title_scene.h"
-#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 #include "tests/support/teardown.h"
 

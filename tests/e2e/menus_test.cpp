@@ -31,7 +31,6 @@
 #include "screens/pause_scene.h"
 #include "game/records.h"
 #include "screens/title_scene.h"
-#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 #include "tests/support/teardown.h"
 

@@ -22,7 +22,6 @@
 #include "game/game_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/title_scene.h"
-#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 #include "tests/support/teardown.h"
 

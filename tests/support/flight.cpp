@@ -33,7 +33,6 @@
 #include "screens/pause_scene.h"
 #include "screens/stage_result_scene.h"
 #include "screens/title_scene.h"
-#include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 #include "tests/support/teardown.h"
 

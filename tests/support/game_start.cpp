@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/image_set.h"
-#include "engine/load_progress.h"
-#include "engine/loading_scene.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
@@ -12,14 +10,7 @@
 #include "engine/surface.h"
 #include "engine/vibration.h"
 #include "game/content/loader.h"
-#include "game/game_scene.h"
-#include "game/game_state.h"
 #include "game/player.h"
-#include "screens/high_score_scene.h"
-#include "screens/mode_select_scene.h"
-#include "screens/options_scene.h"
-#include "screens/pause_scene.h"
-#include "screens/title_scene.h"
 #include "tests/support/teardown.h"
 
 namespace testing_support {
@@ -80,21 +71,5 @@ void closeGameWindow() {
   renderTarget = nullptr;
 }
 
-void screensAsAtProgramStart() {
-  loadProgress = 0;
-  loadingFirstCall = 0;
-  titleIntroCounter = 0;
-  titleSelectedItem = 0;
-  ModeSelectScene::instance()->selectedRow = 0;
-  optionState = OptionState{};
-  pauseSelectedItem = 0;
-  difficulty = 0;  // no game played yet: the high scores open on EASY
-  GameScene* game = GameScene::instance();
-  game->dropSubject();
-  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
-                                                OptionScene::instance(), HighScoreScene::instance(),
-                                                PauseScene::instance(), game})
-    s->reset();
-}
 
 }  // namespace testing_support

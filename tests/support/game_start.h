@@ -19,9 +19,4 @@ GameApp& startedGame();
 void openGameWindow(const GameApp& app);
 void closeGameWindow();
 
-// The screens as a run of the program first shows them, for a test that
-// starts the game itself: other tests in this process may have shown the
-// menus or played a stage.
-void screensAsAtProgramStart();
-
 }  // namespace testing_support

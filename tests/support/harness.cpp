@@ -1,15 +1,29 @@
 #include "tests/support/harness.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 
+#include "engine/image_set.h"
 #include "engine/input.h"
+#include "engine/load_progress.h"
+#include "engine/loading_scene.h"
+#include "engine/registry.h"
+#include "engine/sound.h"
 #include "engine/math_tables.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/surface.h"
+#include "game/content/loader.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
 #include "platform/image_decode.h"
+#include "screens/high_score_scene.h"
+#include "screens/mode_select_scene.h"
+#include "screens/options_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/title_scene.h"
 
 namespace testing_support {
 
@@ -63,6 +77,36 @@ std::string readFile(const std::filesystem::path& p) {
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << bytes;
+}
+
+void screensAsAtProgramStart() {
+  loadProgress = 0;
+  loadingFirstCall = 0;
+  titleIntroCounter = 0;
+  titleSelectedItem = 0;
+  ModeSelectScene::instance()->selectedRow = 0;
+  optionState = OptionState{};
+  pauseSelectedItem = 0;
+  difficulty = 0;  // no game played yet: the high scores open on EASY
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  for (Scene* s : std::initializer_list<Scene*>{TitleScene::instance(), ModeSelectScene::instance(),
+                                                OptionScene::instance(), HighScoreScene::instance(),
+                                                PauseScene::instance(), game})
+    s->reset();
+}
+
+void releaseLoadedContent() {
+  joinLoader();
+  GameScene::instance()->dropWaitingShip();  // made with the pictures about to go
+  for (std::size_t id = 0; id < imageSetTable.count(); ++id) {
+    if (ImageSet* set = getImageSet(static_cast<uint16_t>(id))) {
+      registerImageSet(static_cast<uint16_t>(id), nullptr);
+      delete set;
+    }
+  }
+  stopMixer();  // no mixing from the samples about to go
+  resetSound();
 }
 
 }  // namespace testing_support

@@ -20,6 +20,17 @@ void pumpEvents(Application& app);
 // Where a test may write pictures for a person to look at.
 std::filesystem::path outputDir();
 
+// The screens as a run of the program first shows them, for a test that
+// starts the game itself: other tests in this process may have shown the
+// menus or played a stage.
+void screensAsAtProgramStart();
+
+// Waits for the loader thread, frees the game scene's ship waiting for a next
+// stage, deletes every image set in the registry (the registry owns what is
+// left in it) and frees the loaded sounds. teardown.cpp runs it after every
+// test suite.
+void releaseLoadedContent();
+
 // A whole file as bytes in a string (empty when it cannot be read), and back.
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);

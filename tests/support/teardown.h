@@ -9,11 +9,4 @@
 // application object and go with it.)
 #pragma once
 
-namespace testing_support {
-
-// Waits for the loader thread, frees the game scene's ship waiting for a next
-// stage, deletes every image set in the registry (the registry owns what is
-// left in it) and frees the loaded sounds.
-void releaseLoadedContent();
-
-}  // namespace testing_support
+#include "tests/support/harness.h"  // releaseLoadedContent
