@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/flight.h"
+#include "tests/support/harness.h"
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
@@ -356,5 +357,6 @@ int main(int argc, char** argv) {
                 r.total.max, r.busiest.p99, r.busiest.max, r.mix.p99);
 
   flight::tearDown(app);
+  testing_support::removeMachines();
   return status;
 }

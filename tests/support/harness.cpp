@@ -1,6 +1,9 @@
 #include "tests/support/harness.h"
 
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 #include <initializer_list>
 #include <fstream>
 #include <iterator>
@@ -27,9 +30,21 @@
 
 namespace testing_support {
 
+namespace {
+// One folder per process, so that two runs of the tests at once keep apart.
+std::filesystem::path machinesFolder() {
+  return std::filesystem::temp_directory_path() / "skylance-tests" / std::to_string(::getpid());
+}
+}  // namespace
+
+void removeMachines() {
+  std::error_code ec;
+  std::filesystem::remove_all(machinesFolder(), ec);
+}
+
 std::filesystem::path freshMachine(const std::string& name) {
   platform::headless::reset();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "skylance-tests" / name;
+  std::filesystem::path dir = machinesFolder() / name;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);

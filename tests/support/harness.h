@@ -9,8 +9,11 @@
 
 namespace testing_support {
 
-// A fresh headless machine with its own data folder.
+// A fresh headless machine with its own data folder, under a folder of this
+// process's in the temporary directory.
 std::filesystem::path freshMachine(const std::string& name);
+// Removes this process's machines (the test binaries do when they end).
+void removeMachines();
 
 // Delivers queued events and n frame ticks to the application.
 void runFrames(Application& app, int n);

@@ -8,6 +8,7 @@ namespace {
 
 class ReleaseAfterEachSuite : public ::testing::EmptyTestEventListener {
   void OnTestSuiteEnd(const ::testing::TestSuite&) override { releaseLoadedContent(); }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { removeMachines(); }
 };
 
 // Installed before main runs, so every test binary that links the support
