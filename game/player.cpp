@@ -434,12 +434,13 @@ bool PlayerShip::update() {
       updateWeapon();
   }
 
+  // The tint is set before a release, so the frame of the shot still shows it.
+  blitParam = charged && (now & 2) ? static_cast<int16_t>(0xF800) : 0;
   if (charged && charge() == 0) {  // let go at full charge
     charged = 0;
     playSound(21, 0);
     releaseSuperShot();
   }
-  blitParam = charged && (now & 2) ? static_cast<int16_t>(0xF800) : 0;
 
   if (!lost_) {
     if (currentScene && currentScene->root) currentScene->root->collide(this);
@@ -488,13 +489,13 @@ void PlayerShip::drawSparkles() {
 
 void PlayerShip::draw() {
   const uint16_t now = sceneTime();
+  drawShadow();  // before the banking frame is chosen: the shadow lags it by a frame
   const bool moving = speed > 0;
   if (!moving || direction == 90 || direction == 270)
     frame = 0;
   else
     frame = speed <= 3 ? 1 : 2;
   const uint8_t flags = direction > 90 && direction < 270 ? BlitFlags::MirrorX : 0;
-  drawShadow();
 
   Surface* f = imageSet ? imageSet->frame(frame) : nullptr;
   if (renderTarget && f && f->pixels) {

@@ -106,14 +106,20 @@ TEST_F(PlayerShipTest, HoldingSuperFireChargesStopsFiringAndReleasesAtFullCharge
   EXPECT_EQ(ship->charged, 1);
   EXPECT_TRUE(soundStarted(24));
   holdCharge(5);
+  // Let go on a frame of the red tint (scene time & 2 set).
+  while (((scene->time + 1) & 2) == 0) holdCharge(1);
   EXPECT_EQ(ship->charge(), 39);
   silenceVoices();
   put({3, 0});
   step();
   EXPECT_EQ(ship->charged, 0);
   EXPECT_EQ(ship->charge(), 0);
-  EXPECT_EQ(ship->blitParam, 0);
   EXPECT_TRUE(soundStarted(21));
+  // The red tint is worked out before the release: the frame of the shot
+  // still shows it, the next has none.
+  EXPECT_EQ(ship->blitParam, static_cast<int16_t>(0xF800));
+  step();
+  EXPECT_EQ(ship->blitParam, 0);
 }
 
 TEST_F(PlayerShipTest, LettingGoEarlyFiresNothing) {
