@@ -515,6 +515,38 @@ TEST_F(MoreEnemies, TriSpinnerWallsAlternateBetweenLineAndSpread) {
             (std::multiset<int>{9, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14}));
 }
 
+// Death stops only the turn: a spinner that dies on a wall's frame fires it,
+// and a tri-spinner, whose age stops with the turn, fires the volley of the
+// frame before once more.
+TEST_F(MoreEnemies, SpinnersDyingOnAVolleyFrameStillFire) {
+  // The walls' bullets, told from the death's explosions and their trails.
+  auto wall = [&] {
+    std::size_t n = 0;
+    for (Bullet* b : shots<Bullet>(10)) n += b->graceFrames == 30 && b->growW == -6;
+    return n;
+  };
+  auto* s = static_cast<Spinner*>(createSpinner(120, 100, 0, 0, 0, 0, 0));
+  place(s, 11);  // after list 10: its bullets wait for the next frame
+  frame(30);
+  s->armA->damage = 100;
+  frame();  // the pod takes it; the core sees it at age 32
+  empty(10);
+  frame();
+  EXPECT_FALSE(inList(s, 11));
+  EXPECT_EQ(wall(), 7u);
+
+  auto* t = static_cast<TriSpinner*>(createSpinner(120, 100, 0, 0, 0, 0, 1));
+  place(t, 11);
+  frame(31);
+  t->armA->damage = 100;
+  frame();  // age 32: a volley, and the pod takes the damage
+  ASSERT_EQ(wall(), 16u);
+  empty(10);
+  frame();
+  EXPECT_FALSE(inList(t, 11));
+  EXPECT_EQ(wall(), 16u);
+}
+
 TEST_F(MoreEnemies, SpinnerLowOnTheScreenHoldsFireThenLeaves) {
   auto* s = static_cast<Spinner*>(createSpinner(120, 330, 0, 0, 0, 0, 0));
   place(s, 9);

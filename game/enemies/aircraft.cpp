@@ -137,22 +137,24 @@ void Spinner::fireWall(int fx, int fy, int speed, uint16_t aim, int mode) {
 
 bool Spinner::update() {
   age = static_cast<uint16_t>(age + 1);
+  // A spinner that dies this frame still takes the y tests and may fire its
+  // wall; only the spin stops.
   if (podPoints(armA) + podPoints(armB) < deathBelow) {
     onEvent(nullptr, 0);
-    return Sprite::update();
-  }
-  spinAngle = wrapAngle(spinAngle + 5);
-  int16_t dx, dy;
-  polarOffset(spinAngle, armLength, dx, dy);
-  if (armA) {
-    armA->direction = spinAngle;
-    armA->x = static_cast<int16_t>(x + dx);
-    armA->y = static_cast<int16_t>(y + dy);
-  }
-  if (armB) {
-    armB->direction = wrapAngle(spinAngle + 180);
-    armB->x = static_cast<int16_t>(x - dx);
-    armB->y = static_cast<int16_t>(y - dy);
+  } else {
+    spinAngle = wrapAngle(spinAngle + 5);
+    int16_t dx, dy;
+    polarOffset(spinAngle, armLength, dx, dy);
+    if (armA) {
+      armA->direction = spinAngle;
+      armA->x = static_cast<int16_t>(x + dx);
+      armA->y = static_cast<int16_t>(y + dy);
+    }
+    if (armB) {
+      armB->direction = wrapAngle(spinAngle + 180);
+      armB->x = static_cast<int16_t>(x - dx);
+      armB->y = static_cast<int16_t>(y - dy);
+    }
   }
 
   if (y > 400) state = SpriteState::Remove;
@@ -162,6 +164,8 @@ bool Spinner::update() {
     uint16_t b = aimAngle(x, y);
     fireWall(x, y, 11, b, 4);
     const Sprite* ship = currentScene ? currentScene->subject : nullptr;
+    int16_t dx, dy;
+    polarOffset(spinAngle, armLength, dx, dy);  // where arm A's end is
     bool near = !ship || distance2(x + dx, y + dy, *ship) < distance2(x - dx, y - dy, *ship);
     for (int i = 0; i < 3; ++i) {
       polarOffset(spinAngle, 16 + 16 * i, dx, dy);
@@ -191,16 +195,17 @@ TriSpinner::TriSpinner(int16_t x_, int16_t y_, uint16_t imageSetId) : Spinner(x_
 }
 
 bool TriSpinner::update() {
+  // As a Spinner's, a death stops only the turn (and the age), not the rest.
   if (podPoints(armA) + podPoints(armB) + podPoints(armC) < deathBelow) {
     onEvent(nullptr, 0);
-    return Sprite::update();
+  } else {
+    bool even = (age & 1) == 0;
+    age = static_cast<uint16_t>(age + 1);
+    if (even) spinAngle = wrapAngle(spinAngle - 5);
+    placePod(armA, x, y, spinAngle, armLength);
+    placePod(armB, x, y, spinAngle + 120, armLength);
+    placePod(armC, x, y, spinAngle + 240, armLength);
   }
-  bool even = (age & 1) == 0;
-  age = static_cast<uint16_t>(age + 1);
-  if (even) spinAngle = wrapAngle(spinAngle - 5);
-  placePod(armA, x, y, spinAngle, armLength);
-  placePod(armB, x, y, spinAngle + 120, armLength);
-  placePod(armC, x, y, spinAngle + 240, armLength);
 
   if (y > 400) state = SpriteState::Remove;
   if (y > 320) return Sprite::update();
