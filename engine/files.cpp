@@ -41,3 +41,15 @@ std::filesystem::path moveAside(const std::filesystem::path& file, std::string_v
 bool folderWritable(const std::filesystem::path& folder) {
   return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
 }
+
+bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, bytes, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}

@@ -2,6 +2,10 @@
 // that nothing the player has is replaced by accident or lost on power loss.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -14,3 +18,5 @@ bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
 std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view suffix);
 // True when files can be made in `folder`.
 bool folderWritable(const std::filesystem::path& folder);
+// Writes all n bytes at offset `at`, through interrupted and short writes.
+bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at);

@@ -143,18 +143,10 @@ bool SaveFile::save() {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = true;
+  off_t at = 0;
   for (const SaveField& field : fields_) {
-    const uint8_t* p = static_cast<const uint8_t*>(field.address);
-    std::size_t left = field.size;
-    while (ok && left > 0) {
-      ssize_t w = ::write(fd, p, left);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else {
-        p += w;
-        left -= static_cast<std::size_t>(w);
-      }
-    }
+    ok = ok && writeAll(fd, static_cast<const uint8_t*>(field.address), field.size, at);
+    at += static_cast<off_t>(field.size);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0 && errno != EINTR) ok = false;

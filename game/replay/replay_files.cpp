@@ -48,18 +48,6 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, bytes, n, at);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    bytes += w;
-    n -= static_cast<std::size_t>(w);
-    at += w;
-  }
-  return true;
-}
-
 bool readAll(int fd, uint8_t* bytes, std::size_t n, off_t at) {
   while (n > 0) {
     ssize_t r = ::pread(fd, bytes, n, at);
