@@ -28,7 +28,11 @@ std::filesystem::path moveAside(const std::filesystem::path& file, std::string_v
   for (int n = 0; n < 1000; ++n) {
     std::filesystem::path aside = file;
     aside += std::string(suffix);
-    if (n > 0) aside += "." + std::to_string(n);
+    if (n > 0) {
+      // Two appends: GCC 12 warns about "." + std::to_string(n) (-Wrestrict, a false alarm).
+      aside += ".";
+      aside += std::to_string(n);
+    }
     if (moveNoReplace(file, aside)) {
       syncFolder(file.parent_path());
       return aside;

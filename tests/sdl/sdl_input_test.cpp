@@ -172,8 +172,9 @@ TEST(SdlKeys, TheDefaultButtonsAndEveryKeyKeySetCanAssign) {
     EXPECT_NE(b.vk, 0) << SDL_GetKeyName(b.key);
     EXPECT_NE(b.vk, 132) << SDL_GetKeyName(b.key);
     // and that a settings file may hold without reading as damaged
-    if (b.vk < platform::keys::Left || b.vk > platform::keys::Down)
+    if (b.vk < platform::keys::Left || b.vk > platform::keys::Down) {
       EXPECT_TRUE(isButtonKey(static_cast<uint8_t>(b.vk))) << SDL_GetKeyName(b.key);
+    }
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) EXPECT_TRUE(isButtonKey(letter));
 }
