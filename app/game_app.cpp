@@ -110,11 +110,13 @@ void GameApp::start() {
   std::filesystem::create_directory(appFilePath("replay"), ec);
   const bool settingsKept = folderWritable(appDirectory());
   const bool replaysKept = folderWritable(appFilePath("replay"));
-  if (!settingsKept || !replaysKept)
+  // With no folder at all the platform has already said so.
+  if (platform::dataDirectoryFound() && (!settingsKept || !replaysKept))
     std::fprintf(stderr, "skylance: %s cannot be written to: %s will not be kept\n", appDirectory().c_str(),
                  settingsKept ? "replays" : replaysKept ? "settings" : "settings and replays");
   settingsFile.reset(makeConfigFile());
-  configFile = settingsFile.get();
+  // With no folder there is nothing to read or write: the defaults serve.
+  configFile = platform::dataDirectoryFound() ? settingsFile.get() : nullptr;
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectLayers();
