@@ -255,8 +255,8 @@ TEST_F(Turrets, DeathsPayScoreDropItemsAndLeaveCratersByKind) {
     if (c.item == none) {
       EXPECT_TRUE(drops.empty()) << c.name << ": drops an item";
     } else {
-      ASSERT_EQ(drops.size(), 1u) << c.name << ": drops no item";
-      EXPECT_EQ(drops[0].type, c.item) << c.name << ": item";
+      EXPECT_EQ(drops.size(), 1u) << c.name << ": items dropped";
+      if (!drops.empty()) EXPECT_EQ(drops[0].type, c.item) << c.name << ": item";
     }
     Sprite* crater = nullptr;
     for (Sprite* s : children(roof))
@@ -264,9 +264,11 @@ TEST_F(Turrets, DeathsPayScoreDropItemsAndLeaveCratersByKind) {
     if (c.craterGrow == none) {
       EXPECT_EQ(childCount(roof), 1) << c.name << ": leaves a wreck";
     } else {
-      ASSERT_NE(crater, nullptr) << c.name << ": no crater";
-      EXPECT_EQ(crater->growW, c.craterGrow) << c.name << ": crater size";
-      EXPECT_EQ(crater->growH, c.craterGrow) << c.name << ": crater size";
+      EXPECT_NE(crater, nullptr) << c.name << ": no crater";
+      if (crater) {
+        EXPECT_EQ(crater->growW, c.craterGrow) << c.name << ": crater size";
+        EXPECT_EQ(crater->growH, c.craterGrow) << c.name << ": crater size";
+      }
       EXPECT_EQ(childCount(roof), 5) << c.name << ": turret, crater, smoke, wreck and glow";
     }
     delete node;
