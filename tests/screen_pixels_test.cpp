@@ -154,6 +154,8 @@ class ScreenPixels : public ::testing::Test {
     if (currentScene) currentScene->leave();
     currentScene = nullptr;
     pendingScene = nullptr;
+    stageIndex = 0;
+    replaying = recording = 0;  // the replay list sets them
     testing_support::closeGameWindow();
   }
   void frames(int n) { testing_support::runFrames(app, n); }

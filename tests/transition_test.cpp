@@ -1,5 +1,6 @@
 // The transition scene and its 46 effects, run with two flat test screens that
-// record when and where they are updated and drawn.
+// record when and where they are updated and drawn, and with two patterned ones
+// against a model of every effect (at the end).
 #include <gtest/gtest.h>
 
 #include <algorithm>
