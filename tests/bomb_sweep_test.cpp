@@ -1,5 +1,5 @@
 // Sweeps that turn enemy bullets into gems while a collision walk is in the
-// list the gems go to (list 11).
+// list the gems go to (list 11), and the last boss's serpent under a bomb.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "game/bomb_objects.h"
 #include "game/bombs.h"
 #include "game/bosses/boss_common.h"
+#include "game/bosses/stage6_boss.h"
+#include "game/enemies/boss_projectiles.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/heavy_ships.h"
 #include "game/player.h"
@@ -118,6 +120,52 @@ TEST_F(Sweeps, AWaveOverTheLastBulletOfList11EndsAndGivesOneGemABullet) {
     clearList(11);
     clearList(10);
   }
+}
+
+// A bomb's wave takes body segments out of the serpent's count as they go,
+// so once the head dies a new serpent starts within the same phase.
+TEST_F(Sweeps, ABlastOverTheSerpentLeavesItsCountRightAndANewOneComes) {
+  serpentCount = 0;
+  serpentDeathTime = 0;
+  auto* boss = place(new Stage6BossB, 9);
+  for (int n = 0; n < 400 && boss->collisionLayer != CollisionLayer::Air; ++n) frame();
+  ASSERT_EQ(boss->collisionLayer, CollisionLayer::Air);
+  boss->life = 1;
+  boss->phase = 3;
+  boss->hitPoints = 500;
+  auto segments = [&] { return childrenOf<SerpentSegment>(lists[10]); };
+  for (int n = 0; n < 200 && serpentCount < serpentMaxSegments; ++n) frame();
+  ASSERT_EQ(segments().size(), 40u);
+  // Over the middle of the body.
+  const SerpentSegment* mid = segments()[20];
+  place(newBombBlast(mid->x, mid->y), 11);
+  int swept = 0;
+  for (int n = 0; n < 40; ++n) {
+    frame();
+    swept += newGems(lists[11]);
+  }
+  frame();  // the last swept segments go
+  ASSERT_GT(swept, 0);
+  EXPECT_EQ(serpentCount, static_cast<int>(segments().size()));
+
+  SerpentSegment* head = nullptr;
+  for (SerpentSegment* s : segments())
+    if (s->index == 0) head = s;
+  ASSERT_NE(head, nullptr);
+  head->damage = head->hitPoints;
+  const uint16_t died = static_cast<uint16_t>(scene->time + 1);
+  bool newHead = false;
+  for (int n = 0; n < 120 && !newHead; ++n) {
+    frame();
+    for (SerpentSegment* s : segments())
+      newHead |= s->index == 0 && s->state != SpriteState::Remove && scene->time > died;
+  }
+  EXPECT_TRUE(newHead) << "no serpent after its head died; count " << serpentCount;
+  EXPECT_EQ(boss->life, 1);
+  EXPECT_EQ(boss->phase, 3);
+  while (Sprite* c = lists[11]->firstChild) delete c;  // the gauge first: it watches the boss
+  clearList(9);
+  clearList(10);
 }
 
 // ---- in a stage ------------------------------------------------------------------------------
