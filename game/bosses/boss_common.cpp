@@ -107,7 +107,8 @@ void cancelBullets(int n) {
   Sprite* first = l->firstChild;
   Sprite* c = first;
   do {
-    if (c->collisionLayer == 6) {
+    // A bullet already on its way out (a sweep made a gem of it) gives none.
+    if (c->collisionLayer == 6 && c->state != SpriteState::Remove) {
       if (Sprite* gem = spawnObject(20, c->x, c->y, 0, 0, 0, 15, 0)) {
         if (Sprite* effects = list(11))
           effects->addChild(gem, 1);
