@@ -256,7 +256,9 @@ TEST_F(Turrets, DeathsPayScoreDropItemsAndLeaveCratersByKind) {
       EXPECT_TRUE(drops.empty()) << c.name << ": drops an item";
     } else {
       EXPECT_EQ(drops.size(), 1u) << c.name << ": items dropped";
-      if (!drops.empty()) EXPECT_EQ(drops[0].type, c.item) << c.name << ": item";
+      if (!drops.empty()) {
+        EXPECT_EQ(drops[0].type, c.item) << c.name << ": item";
+      }
     }
     Sprite* crater = nullptr;
     for (Sprite* s : children(roof))
