@@ -32,6 +32,7 @@
 #include "game/enemies/projectiles.h"
 #include "game/game_random.h"
 #include "game/game_scene.h"
+#include "game/item_objects.h"
 #include "tests/enemies_fixture.h"
 #include "tests/support/motor.h"
 
@@ -1365,7 +1366,10 @@ TEST_F(BossFigures, EachPhaseGivesEachGunItsProgram) {
         b->hitPoints = static_cast<uint16_t>(boss::stage1BossBThresholds[4 - phase] - 1);
         frame();
       }
-      ASSERT_EQ(b->phase, phase);
+      if (b->phase != phase) {
+        ADD_FAILURE() << "Stage1BossB did not reach phase " << phase;
+        break;
+      }
       const Row& r = phase < 4 ? rows[phase] : Row{&none, &none, &none};
       check("Stage1BossB", phase, "left side gun", b->sideLeft, *r.side);
       check("Stage1BossB", phase, "right side gun", b->sideRight, *r.side);
@@ -1384,7 +1388,10 @@ TEST_F(BossFigures, EachPhaseGivesEachGunItsProgram) {
     for (int phase = 1; phase <= 4; ++phase) {
       b->core->hitPoints = below[phase - 1];
       frame();
-      ASSERT_EQ(b->phase, phase);
+      if (b->phase != phase) {
+        ADD_FAILURE() << "TwinArmBoss did not reach phase " << phase;
+        break;
+      }
       const Words* want[7];
       if (phase == 1) {
         want[0] = &twinGun0;
@@ -1418,7 +1425,10 @@ TEST_F(BossFigures, EachPhaseGivesEachGunItsProgram) {
     for (int phase = 1; phase <= 4; ++phase) {
       b->hitPoints = below[phase - 1];
       frame();
-      ASSERT_EQ(b->phase, phase);
+      if (b->phase != phase) {
+        ADD_FAILURE() << "Stage3Boss did not reach phase " << phase;
+        break;
+      }
       check("Stage3Boss", phase, "left gun", b->gunLeft, phase == 1 ? s3Left1 : none);
       check("Stage3Boss", phase, "right gun", b->gunRight, phase == 1 ? s3Right1 : none);
       if (phase >= 3) check("Stage3Boss", phase, "body", b, phase == 3 ? s3Body3 : none);
@@ -1447,6 +1457,46 @@ TEST_F(BossFigures, EachPhaseGivesEachGunItsProgram) {
     for (Sprite* s : children(lists[11])) delete s;
     delete b;
   }
+}
+
+// The battleship's parts where the table puts them, with their cycles, delays
+// and fire phases; each part's own firing is among the patterns above.
+TEST_F(BossFigures, BattleshipCarriesItsPartsWhereTheTableGives) {
+  auto* ship = place(new Battleship(120, -331, 2, 90, 72), 9);
+  using Hatch = std::array<int, 6>;  // x, y, type, cycle, open limit, delay
+  std::vector<Hatch> hatches, wantHatches = {
+      {-105, 240, 1, 220, 200, 280}, {105, 240, 1, 220, 200, 320}, {-85, 309, 0, 230, 180, 60},
+      {85, 309, 0, 230, 180, 60},    {-118, 309, 0, 230, 180, 90}, {118, 309, 0, 230, 180, 90},
+      {-151, 309, 0, 230, 180, 120}, {151, 309, 0, 230, 180, 120}, {-303, 39, 0, 230, 180, 0},
+      {303, 39, 0, 230, 180, 0},     {-339, 39, 0, 230, 180, 40},  {339, 39, 0, 230, 180, 40},
+      {-200, -116, 1, 230, 210, 0},  {200, -116, 1, 230, 210, 0},  {-280, -116, 1, 230, 210, 30},
+      {280, -116, 1, 230, 210, 30},  {-360, -116, 1, 230, 210, 60}, {360, -116, 1, 230, 210, 60}};
+  using Gun = std::array<int, 3>;  // x, y, fire phase
+  std::vector<Gun> cannons, wantCannons = {{-65, 3, 31}, {65, 3, 31}, {-65, -97, 0}, {65, -97, 0}};
+  std::vector<std::array<int, 4>> others;  // x, y, item type (-1 for the core), hit points
+  for (Sprite* s : children(ship)) {
+    const int dx = s->x - ship->x, dy = s->y - ship->y;
+    if (auto* h = dynamic_cast<BattleshipHatch*>(s))
+      hatches.push_back({dx, dy, h->type, h->cycle, h->openLimit, h->delay});
+    else if (auto* c = dynamic_cast<BattleshipCannon*>(s))
+      cannons.push_back({dx, dy, c->firePhase});
+    else if (dynamic_cast<BattleshipCore*>(s))
+      others.push_back({dx, dy, -1, s->hitPoints});
+    else if (auto* i = dynamic_cast<ItemCarrier*>(s))
+      others.push_back({dx, dy, static_cast<int>(i->type), i->hitPoints});
+  }
+  std::sort(hatches.begin(), hatches.end());
+  std::sort(wantHatches.begin(), wantHatches.end());
+  std::sort(cannons.begin(), cannons.end());
+  std::sort(wantCannons.begin(), wantCannons.end());
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(hatches, wantHatches) << "hatches: x, y, type, cycle, open limit, delay";
+  EXPECT_EQ(cannons, wantCannons) << "cannons: x, y, fire phase";
+  EXPECT_EQ(others, (std::vector<std::array<int, 4>>{{0, -47, -1, 300}, {220, -60, 5, 20}}))
+      << "the core and the extra-life carrier: x, y, item type, hit points";
+  EXPECT_EQ(ship->hitPoints, 4);
+  for (Sprite* s : children(lists[11])) delete s;
+  delete ship;
 }
 
 }  // namespace
