@@ -27,6 +27,7 @@
 #include "game/bosses/stage4_battleship.h"
 #include "game/bosses/stage5_boss.h"
 #include "game/bosses/stage6_boss.h"
+#include "game/enemies/aircraft.h"
 #include "game/enemies/boss_projectiles.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/projectiles.h"
@@ -133,6 +134,7 @@ struct Frame {
   Random& rng;   // the game's generator as the frame finds it
   std::array<int, 16>& keep;  // the model's own memory across frames
   std::vector<Shot>& out;
+  const Sprite& boss;  // as the frame finds it
 
   // Heading from the boss's point (dx, dy) to the ship.
   int aim(int dx = 0, int dy = 0) const {
@@ -930,6 +932,32 @@ std::function<void(const Frame&)> hatchFires(int type, int cycle, int openLimit)
   };
 }
 
+// On its own programs: the body's climbs time these shots.
+Sprite* stage3Moving(BossFigures& f, uint16_t phase, uint16_t hp) {
+  auto* b = f.put(new Stage3Boss(120, 200, 0, 67), 3);
+  b->phase = phase;
+  b->hitPoints = hp;
+  for (Emitter* g : {b->gunLeft, b->gunRight}) g->setScript(nullptr);
+  if (phase == 3) b->setScript(&stage3_programs::bodyPhase3);
+  return b;
+}
+
+bool waitingWith(const Sprite& b, int count) { return b.scriptWord() == MotionOp::Wait && b.waitCount == count; }
+
+// 31 frames into each slow climb of the body program.
+void stage3Phase0(const Frame& f) {
+  if (waitingWith(f.boss, 30) && f.boss.speed == 1 && f.boss.direction == 270)
+    for (int h : {45, 135}) f.shot("EmitterBullet", 0, 0, 16, h, 0, 25, 0, 0, 0);
+}
+
+// The circle's timed bullets, and one aimed emitter 33 frames into each climb.
+void stage3Phase3Moving(const Frame& f) {
+  if (f.boss.direction != 270)
+    stage3Phase3(f);
+  else if (waitingWith(f.boss, 32))
+    f.shot("EmitterBullet", 0, 0, 10, f.aim(), 0, 25, 0, 0, 3);
+}
+
 const std::vector<Pattern>& patterns() {
   static const std::vector<Pattern> all = {
       {"Stage1BossA", "800 and over", 1, [](BossFigures& f) { return stage1A(f, 800, 7000); }, timeClock, 128,
@@ -960,6 +988,10 @@ const std::vector<Pattern>& patterns() {
        counterClock<Stage3Boss>, 256, stage3Phase2},
       {"Stage3Boss", "phase 3 turning", 1, [](BossFigures& f) { return stage3Boss(f, 3, 600, 0); },
        counterClock<Stage3Boss>, 64, stage3Phase3},
+      {"Stage3Boss", "phase 0 on its body program", 1, [](BossFigures& f) { return stage3Moving(f, 0, 2000); },
+       counterClock<Stage3Boss>, 720, stage3Phase0},
+      {"Stage3Boss", "phase 3 on its circling program", 1, [](BossFigures& f) { return stage3Moving(f, 3, 600); },
+       counterClock<Stage3Boss>, 400, stage3Phase3Moving},
       {"Stage4BossB", "phase 0", 1, [](BossFigures& f) { return stage4B(f, 0, 2000, 63); }, counterClock<Stage4BossB>,
        256, stage4Phase0},
       {"Stage4BossB", "phase 1", 1, [](BossFigures& f) { return stage4B(f, 1, 1600, 63); }, counterClock<Stage4BossB>,
@@ -1081,7 +1113,7 @@ TEST_F(BossFigures, EveryPatternFiresWhatItsTableGives) {
       const int bx = boss->x, by = boss->y;
       Random rng = gameRandom;
       std::vector<Shot> want;
-      p.fires(Frame{i, t, c, bx, by, rng, keep, want});
+      p.fires(Frame{i, t, c, bx, by, rng, keep, want, *boss});
       frame();
       std::vector<Shot> got = takeShots(boss, bx, by);
       std::sort(want.begin(), want.end());
@@ -1497,6 +1529,44 @@ TEST_F(BossFigures, BattleshipCarriesItsPartsWhereTheTableGives) {
   EXPECT_EQ(ship->hitPoints, 4);
   for (Sprite* s : children(lists[11])) delete s;
   delete ship;
+}
+
+// The fourth phase's jets: one every 128 frames, flying left on the first half
+// of each 256 and firing right, then the other way.
+TEST_F(BossFigures, Stage1BossBLaunchesItsJetsInPhaseThree) {
+  auto* b = still(place(new Stage1BossB(120, 80, 8), 9));
+  b->phase = 3;
+  b->hitPoints = 700;
+  const Words path = {5, 50, 101, 90, 5, 150, 1};
+  const Words firesRight = {111, 1, 100, 1, 0, 1282, 4, 108, 0, 5, 150, 6, 0, 5, 103, 6, 106, 104, 1, 8, 0, 16, 11, 9};
+  const Words firesLeft = {111, 1, 100, 1, 0, 1282, 4, 108, 180, 5, 100, 6, 0, 5, 103, 5, 106, 104, 1, 8, 0, 16, 11, 9};
+  int jets = 0;
+  for (int i = 0; i < 512; ++i) {
+    const uint16_t t = static_cast<uint16_t>(scene->time + 1);
+    frame();
+    std::vector<JetFighter*> made = childrenOf<JetFighter>(b);
+    if ((t & 127) != 1) {
+      EXPECT_TRUE(made.empty()) << "a jet at scene time " << t;
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u) << "scene time " << t;
+    JetFighter* jet = made[0];
+    const bool left = (t & 128) == 0;
+    EXPECT_EQ(jet->direction, left ? 180 : 0) << "scene time " << t;
+    EXPECT_EQ(jet->speed, 4);
+    EXPECT_EQ(jet->hitPoints, 8);
+    EXPECT_EQ(imageIdOf(jet->imageSet), 20);
+    EXPECT_EQ(wordsOf(jet->script), path);
+    auto guns = childrenOf<Emitter>(jet);
+    ASSERT_EQ(guns.size(), 1u);
+    EXPECT_EQ(wordsOf(guns[0]->script), left ? firesRight : firesLeft) << "scene time " << t;
+    EXPECT_EQ(guns[0]->target, DisplayList::Effects);
+    delete jet;
+    ++jets;
+  }
+  EXPECT_EQ(jets, 4);
+  for (Sprite* s : children(lists[11])) delete s;
+  delete b;
 }
 
 }  // namespace
