@@ -1569,4 +1569,34 @@ TEST_F(BossFigures, Stage1BossBLaunchesItsJetsInPhaseThree) {
   delete b;
 }
 
+// A cannon under the mid-boss: hittable from its 61st update, a laser every
+// 128 frames at speed 12 while whole, then bursts of fast ones once worn.
+TEST_F(BossFigures, MidBossCannonsFireTheirLasersByStrength) {
+  for (uint16_t hp : {26, 25}) {
+    auto* cannon = place(new MidBossCannon(100, 100), 9);
+    cannon->hitPoints = hp;
+    int lasers = 0;
+    for (int i = 0; i < 600; ++i) {
+      const bool armed = cannon->counter >= 60;
+      const int c = cannon->counter + 1;
+      frame();
+      EXPECT_EQ(cannon->collisionLayer, armed ? CollisionLayer::Air : CollisionLayer::Inert) << "update " << c;
+      const bool due = armed && (hp >= 26 ? (c & 127) == 1 : (c & 255) < 70 && (c & 7) == 1);
+      auto made = childrenOf<Laser>(cannon);
+      ASSERT_EQ(made.size(), due ? 1u : 0u) << "cannon at " << hp << " hit points, update " << c;
+      for (Laser* l : made) {
+        int16_t phase = 0, dx, dy;
+        polarStep(phase, l->direction, l->speed, dx, dy);
+        EXPECT_EQ(P(l->x - dx - cannon->x, l->y - dy - cannon->y), P(0, 6)) << "update " << c;
+        EXPECT_EQ(l->speed, hp >= 26 ? 12 : 20);
+        EXPECT_EQ(l->direction, 90);
+        delete l;
+        ++lasers;
+      }
+    }
+    EXPECT_EQ(lasers, hp >= 26 ? 4 : 19) << "cannon at " << hp << " hit points";
+    delete cannon;
+  }
+}
+
 }  // namespace
