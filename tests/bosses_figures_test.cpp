@@ -679,7 +679,7 @@ void stage6ASpread(const Frame& f) {
   }
 }
 
-Sprite* stage6B(BossFigures& f, uint16_t life, uint16_t phase, uint16_t hp, uint16_t counter) {
+Stage6BossB* stage6B(BossFigures& f, uint16_t life, uint16_t phase, uint16_t hp, uint16_t counter) {
   auto* b = still(f.put(new Stage6BossB, 9));
   b->x = 120;
   b->y = 60;
@@ -1597,6 +1597,56 @@ TEST_F(BossFigures, MidBossCannonsFireTheirLasersByStrength) {
     EXPECT_EQ(lasers, hp >= 26 ? 4 : 19) << "cannon at " << hp << " hit points";
     delete cannon;
   }
+}
+
+// The third life drifts down and up between y 60 and 260 in its first phase,
+// then heads at speed 2 for a point it renews from the ship when it gets there.
+TEST_F(BossFigures, Stage6BossBThirdLifeDriftsThenChasesItsTarget) {
+  auto* b = stage6B(*this, 2, 0, 2000, 0);
+  b->y = 100;
+  frame();
+  EXPECT_EQ(b->speed, 1);
+  EXPECT_EQ(b->direction, 90);
+  int turns = 0, lowest = b->y, highest = b->y;
+  for (int i = 0; i < 1300; ++i) {
+    const int y = b->y;
+    const uint16_t before = b->direction;
+    frame();
+    const uint16_t want = y > 260 ? 270 : y < 60 ? 90 : before;
+    EXPECT_EQ(b->direction, want) << "from y " << y;
+    turns += b->direction != before;
+    lowest = std::min<int>(lowest, b->y);
+    highest = std::max<int>(highest, b->y);
+    for (Sprite* s : children(lists[10])) delete s;
+  }
+  EXPECT_GE(turns, 3);
+  EXPECT_GE(lowest, 58);
+  EXPECT_LE(highest, 262);
+
+  b->phase = 1;
+  b->hitPoints = 1600;
+  b->x = 120;
+  b->y = 60;
+  b->targetX = 120;
+  b->targetY = 160;
+  b->counter = 5;
+  b->lastMineTime = scene->time;
+  bool renewed = false;
+  for (int i = 0; i < 300 && !renewed; ++i) {
+    frame();
+    EXPECT_EQ(b->speed, 2);
+    renewed = b->targetX == shipX && b->targetY == shipY;
+    if (!renewed) {
+      EXPECT_EQ(P(b->targetX, b->targetY), P(120, 160)) << "frame " << i;
+    }
+  }
+  EXPECT_TRUE(renewed) << "the target never became the ship's position";
+  frame();
+  EXPECT_EQ(b->direction, wrap(angleOf(static_cast<int16_t>(shipX - b->x), static_cast<int16_t>(shipY - b->y))))
+      << "heads for the ship";
+  for (int n : {10, 11})
+    for (Sprite* s : children(lists[n])) delete s;
+  delete b;
 }
 
 }  // namespace
