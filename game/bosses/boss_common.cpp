@@ -48,8 +48,6 @@ constexpr int16_t scrollerSlideWords[] = {
 
 using script::view;
 
-void vibrateMotor(uint16_t pulses, uint16_t onMs, uint16_t offMs) { vibrate(pulses, onMs, offMs); }
-
 // Each offset draws one number, x first.
 int16_t offsetDraw(const Recipe& r, int16_t bias) {
   int v = gameRand();
@@ -86,8 +84,6 @@ uint16_t defeatDirection(int b) {
 const MotionScript quakeScript = view(quakeWords);
 const MotionScript scrollerQuakeScript = view(scrollerQuakeWords);
 const MotionScript scrollerSlideScript = view(scrollerSlideWords);
-
-void (*vibrateHook)(uint16_t, uint16_t, uint16_t) = vibrateMotor;
 
 Sprite* list(int n) { return currentScene ? currentScene->layer(static_cast<std::size_t>(n)) : nullptr; }
 
@@ -148,7 +144,7 @@ void changePhase(Sprite& boss, const Recipe& r, uint16_t newPhase, Sprite* core)
   } else {
     boss.setScript(&quakeScript);
   }
-  if (vibrateHook) vibrateHook(newPhase == defeatPhase ? 5 : 1, 250, 20);
+  vibrate(newPhase == defeatPhase ? 5 : 1, 250, 20);
   scoreCounter = static_cast<uint16_t>(scoreCounter + r.phaseScore);
 }
 
@@ -223,7 +219,7 @@ void handOver(Sprite* secondForm, uint16_t backgroundExtra) {
       delete secondForm;
   }
   addWarningBanner();
-  if (vibrateHook) vibrateHook(16, 250, 20);
+  vibrate(16, 250, 20);
 }
 
 }  // namespace boss
