@@ -321,13 +321,15 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
       fs::create_symlink(good, file);  // a good file, but elsewhere
     }
     const std::string before = kindOf(file);
-    // Should PLAY wait on the pipe, it is let go after five seconds.
+    // Should PLAY wait on the pipe, it is let go from five seconds on.
     std::atomic<bool> done{false};
     std::thread watch([&] {
-      for (int n = 0; n < 500 && !done; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (done) return;
-      int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
+      for (int n = 0; !done; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (n < 500) continue;
+        int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
     });
     takeSounds();
     ::testing::internal::CaptureStderr();
@@ -335,8 +337,6 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
     tap(200, 300);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    done = true;
-    watch.join();
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
     EXPECT_EQ(currentScene, ReplayScene::instance());
@@ -354,6 +354,8 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
     hl::setKeyHeld(keyA, false);
     frame();
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
+    done = true;
+    watch.join();
     EXPECT_EQ(kindOf(file), before) << "left as it was";
     currentScene->leave();
     currentScene = nullptr;

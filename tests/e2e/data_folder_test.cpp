@@ -74,15 +74,17 @@ TEST(DataFolder, AnAllZeroConfigNeedsAKeyToStartAGame) {
   handBack();
 }
 
-// Should a reader wait on the pipe, it is let go after five seconds (the
+// Should a reader wait on the pipe, it is let go from five seconds on (the
 // test then fails on the time) instead of holding the test for good.
 class PipeWatch {
  public:
   explicit PipeWatch(fs::path pipe) : pipe_(std::move(pipe)), thread_([this] {
-    for (int n = 0; n < 500 && !done_; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done_) return;
-    int fd = ::open(pipe_.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
+    for (int n = 0; !done_; ++n) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (n < 500) continue;
+      int fd = ::open(pipe_.c_str(), O_RDWR | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
   }) {}
   ~PipeWatch() {
     done_ = true;
