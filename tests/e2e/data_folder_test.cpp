@@ -145,6 +145,7 @@ TEST(DataFolder, AConfigThatIsNoPlainFileIsLeftAloneAndTheDefaultsAreUsed) {
       EXPECT_EQ(keyA, 0x0D) << "the defaults";
       app.shutdown();
       joinLoader();
+      if (currentScene) currentScene->leave();  // the logo, with its pictures
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_LT(seconds, 1.0);
