@@ -129,9 +129,7 @@ TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
   ASSERT_TRUE(platform::waitEvent(e));
   EXPECT_EQ(e.type, platform::EventType::Quit);
 
-  // Quitting leaves the scenes as they are; the stage goes here.
   game->dropSubject();
-  game->reset();
   currentScene = nullptr;
   stageIndex = 0;
   renderTarget = savedTarget;
