@@ -537,6 +537,11 @@ TEST_F(ReplayFilesTest, AKillAtAnyFileCallLeavesNothingHalfMadeInTheList) {
     for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
   EXPECT_GE(completedAt, 8) << "every call of making and storing was a kill point";
+  // The list's names are the screen's to free: an empty folder hands them back.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  listReplayFiles();
+  EXPECT_EQ(replayCount, 0);
 }
 
 TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesBefore) {
