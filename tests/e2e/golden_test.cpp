@@ -36,10 +36,9 @@ std::vector<Case> allStages() {
 
 INSTANTIATE_TEST_SUITE_P(Stages, GoldenReplay, ::testing::ValuesIn(allStages()),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                           std::string n = golden::fixtureName(i.param.difficulty, i.param.stage);
-                           n[0] = static_cast<char>(n[0] - 'a' + 'A');
-                           n.erase(n.find('-'), 1);
-                           return n;
+                           static const char* const names[] = {"Easy", "Normal", "Hard"};
+                           return std::string(names[i.param.difficulty]) + "Stage" +
+                                  std::to_string(i.param.stage + 1);
                          });
 
 // What a difference reads as: a track whose frame and dump were altered is

@@ -5,7 +5,7 @@
 //   skylance_golden check  [--dir=DIR] [--stages=...] [--difficulties=...] [--frames=N]
 //
 // DIR defaults to the source tree's tests/fixtures/golden. --frames=N compares
-// only the first N frames of each stage.
+// only the first N frames of each stage; --dump=N prints frame N's whole state.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
       ok = parseList(a + 15, golden::difficultyCount, difficulties, diffs);
     else if (std::strncmp(a, "--seed=", 7) == 0)
       seed = std::strtoul(a + 7, nullptr, 10);
+    else if (std::strncmp(a, "--dump=", 7) == 0)
+      golden::dumpFrame = std::strtol(a + 7, nullptr, 10);
     else if (std::strncmp(a, "--frames=", 9) == 0)
       frames = std::strtoul(a + 9, nullptr, 10);
     else

@@ -1,6 +1,7 @@
 #include "tests/support/golden.h"
 
 #include <cxxabi.h>
+#include <chrono>
 #include <zlib.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "engine/settings.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
+#include "engine/sprites/emitter.h"
 #include "engine/transition_scene.h"
 #include "game/enemies/boss_projectiles.h"
 #include "game/enemies/explosions.h"
@@ -142,6 +144,15 @@ void fields(const Sprite& s, const Names& n, Emit&& emit) {
   emit("blitMode", s.blitMode);
   emit("blitParam", s.blitParam);
   emit("state", s.state);
+  if (auto* e = dynamic_cast<const Emitter*>(&s)) {
+    emit("target", e->target);
+    emit("shotSpeed", e->shotSpeed);
+    emit("aim", e->aim);
+    emit("shotKind", e->shotKind);
+    emit("shotA", e->shotA);
+    emit("shotB", e->shotB);
+    emit("shotC", e->shotC);
+  }
   if (auto* ship = dynamic_cast<const PlayerShip*>(&s)) {
     emit("lives", ship->lives);
     emit("power", ship->power);
@@ -402,8 +413,16 @@ std::string playBack(const fs::path& rep, int d, int stage, const std::function<
   GameApp app;
   testing_support::GameFlight flight(app);
   std::string failure;
+  const bool trace = std::getenv("SKYLANCE_GOLDEN_TRACE") != nullptr;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) {
+    if (trace)
+      std::fprintf(stderr, "%8.2fs %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), what);
+  };
   if (!flight.startUp()) failure = "the title never came";
+  mark("title");
   fixedExplosionPictures();
+  mark("explosions");
   if (failure.empty() && (!toTitleItem(app, 1) || !waitFor(app, ReplayScene::instance(), 300)))
     failure = "the replay list never came";
   if (failure.empty()) {
@@ -419,7 +438,9 @@ std::string playBack(const fs::path& rep, int d, int stage, const std::function<
         !replaying || stageIndex != stage)
       failure = "PLAY did not start the stage";
   }
+  mark("play");
   if (failure.empty()) eachStageFrame(app, onFrame, nullptr, 40000);
+  mark("stage");
   flight.shutDown();
   return failure;
 }
@@ -430,6 +451,8 @@ std::string describe(int d, int stage) {
 }
 
 }  // namespace
+
+long dumpFrame = -1;
 
 std::string fixtureName(int d, int stage) {
   return std::string(difficultyNames[d]) + "-s" + std::to_string(stage + 1);
@@ -797,6 +820,7 @@ Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
 
   std::size_t i = 0;
   long firstBad = -1;
+  bool stateSeen = false;
   std::string report;
   const std::size_t limit = maxFrames ? std::min(maxFrames, want.frames.size()) : want.frames.size();
   bool past = false;
@@ -807,30 +831,36 @@ Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
     }
     const Frame now = observe(g, currentScene == &g);
     const Frame& was = want.frames[i];
-    if (firstBad < 0) {
-      std::string parts;
-      if (now.globals != was.globals) parts += "the score and globals, ";
-      if (now.sprites != was.sprites) parts += "the sprites, ";
-      if (now.picture != was.picture && now.picture && was.picture) parts += "the picture, ";
-      if (!parts.empty()) {
-        parts.resize(parts.size() - 2);
-        firstBad = static_cast<long>(i);
-        report = "frame " + std::to_string(i) + " (scene time " + std::to_string(g.time) + "): " + parts +
-                 " differ from the recording\n";
-        if (now.globals == was.globals && now.sprites == was.sprites) {
-          report += "  (the state is the same: only the drawing differs)\n";
-          ++i;
-          return false;
-        }
-      }
+    if (static_cast<long>(i) == dumpFrame) std::printf("frame %zu\n%s", i, dumpState(g).c_str());
+    // The parts that differ at this frame, for the first frame of either kind.
+    auto parts = [&](bool withPicture) {
+      std::vector<std::string> p;
+      if (now.globals != was.globals) p.push_back("the score and globals");
+      if (now.sprites != was.sprites) p.push_back("the sprites");
+      if (withPicture && now.picture != was.picture && now.picture && was.picture) p.push_back("the picture");
+      std::string r;
+      for (std::size_t k = 0; k < p.size(); ++k) r += (k ? k + 1 == p.size() ? " and " : ", " : "") + p[k];
+      return r + (p.size() > 1 ? " differ" : " differs");
+    };
+    const bool stateBad = now.globals != was.globals || now.sprites != was.sprites;
+    const bool pictureBad = now.picture != was.picture && now.picture && was.picture;
+    if (firstBad < 0 && (stateBad || pictureBad)) {
+      firstBad = static_cast<long>(i);
+      report = "frame " + std::to_string(i) + " (scene time " + std::to_string(g.time) + "): " + parts(true) +
+               " from the recording\n";
+      if (stateBad) stateSeen = true;
+    } else if (firstBad >= 0 && stateBad && !stateSeen) {
+      stateSeen = true;
+      report += "  the state first differs at frame " + std::to_string(i) + ": " + parts(false) + "\n";
     }
-    if (firstBad >= 0) {
+    if (firstBad >= 0 && report.find("the next full dump") == std::string::npos) {
       auto it = dumpAt.find(static_cast<uint32_t>(i));
       if (it != dumpAt.end()) {
+        const std::string diff = diffDumps(*it->second, dumpState(g));
         report += "  at frame " + std::to_string(i) + ", the next full dump, recorded -> now:\n" +
-                  diffDumps(*it->second, dumpState(g));
+                  (diff.empty() ? std::string("    the same state\n") : diff);
         ++i;
-        return false;
+        return static_cast<long>(i) <= dumpFrame;
       }
     }
     ++i;
@@ -841,6 +871,7 @@ Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
     o.failure = describe(d, stage) + ": " + failure;
   } else if (firstBad >= 0) {
     o.failure = describe(d, stage) + ": " + report;
+    if (report.find("the next full dump") == std::string::npos) o.failure += "  (the stage ended before the next full dump)\n";
   } else if (past) {
     o.failure = describe(d, stage) + ": the stage plays on past its recorded end at frame " +
                 std::to_string(want.frames.size());

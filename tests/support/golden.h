@@ -69,6 +69,8 @@ struct Outcome {
   std::string failure;
   std::size_t framesCompared = 0;
 };
+// A frame whose whole state check() prints as it passes (-1: none).
+extern long dumpFrame;
 Outcome check(const std::filesystem::path& dir, int difficulty, int stage, std::size_t maxFrames = 0);
 
 }  // namespace golden
