@@ -840,7 +840,7 @@ Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
       if (withPicture && now.picture != was.picture && now.picture && was.picture) p.push_back("the picture");
       std::string r;
       for (std::size_t k = 0; k < p.size(); ++k) r += (k ? k + 1 == p.size() ? " and " : ", " : "") + p[k];
-      return r + (p.size() > 1 ? " differ" : " differs");
+      return r + (p.size() == 1 && p[0] == "the picture" ? " differs" : " differ");
     };
     const bool stateBad = now.globals != was.globals || now.sprites != was.sprites;
     const bool pictureBad = now.picture != was.picture && now.picture && was.picture;
