@@ -34,12 +34,12 @@ std::vector<Case> allStages() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, GoldenReplay, ::testing::ValuesIn(allStages()),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                           static const char* const names[] = {"Easy", "Normal", "Hard"};
-                           return std::string(names[i.param.difficulty]) + "Stage" +
-                                  std::to_string(i.param.stage + 1);
-                         });
+std::string caseName(const ::testing::TestParamInfo<Case>& i) {
+  static const char* const names[] = {"Easy", "Normal", "Hard"};
+  return std::string(names[i.param.difficulty]) + "Stage" + std::to_string(i.param.stage + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, GoldenReplay, ::testing::ValuesIn(allStages()), caseName);
 
 // What a difference reads as: a track whose frame and dump were altered is
 // reported at that frame, with the sprite and field the dump shows.
