@@ -7,5 +7,6 @@ int main() {
   GameApp app;
   int code = app.run();
   joinLoader();  // a quick quit must not leave the loader running into exit
-  return code;
+  // -1: another copy is running and was asked to the front. Nothing failed.
+  return code == -1 ? 0 : code;
 }

@@ -13,6 +13,7 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/text_sprite.h"
 #include "engine/surface.h"
+#include "engine/transition_scene.h"
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/content/catalogue.h"
@@ -27,11 +28,13 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/records.h"
+#include "game/replay/replay_files.h"
 #include "game/scene_exits.h"
 #include "game/stage_kinds.h"
 #include "game/structures/structure_kinds.h"
 #include "game/weapon_kinds.h"
 #include "platform/platform.h"
+#include "screens/ending_scene.h"
 #include "screens/game_over_scene.h"
 #include "screens/pause_scene.h"
 #include "screens/replay_list_scene.h"
@@ -67,8 +70,35 @@ GameApp::~GameApp() {
   if (configFile == settingsFile.get()) configFile = nullptr;
 }
 
+namespace {
+
+// A game that has ended but whose score its screens have not entered yet (the
+// game over screen before it goes on, the last stage's result, the ending and
+// its staff roll, the ways into them) is entered now, with the name left
+// empty. Once a screen has gone on from there, the entry is made.
+void enterFinishedGameOnQuit() {
+  if (replaying) return;
+  Scene* s = currentScene;
+  const bool inTransition = s && s == TransitionScene::instance();
+  Scene* ending = EndingScene::instance();
+  StageResultScene* result = StageResultScene::instance();
+  // The last stage's result: the game is won, only NEXT was not pressed.
+  if (stageIndex == 5 && (s == result || (inTransition && transitionTarget == result))) {
+    scoreCounter = result->scoreWithResult();
+    stageIndex = 6;
+    newRank = insertHighScore();
+    return;
+  }
+  if (s == GameOverScene::instance() || s == ending || (inTransition && transitionTarget == ending))
+    newRank = insertHighScore();
+}
+
+}  // namespace
+
+// What the player did is kept before the shell saves the settings file.
 void GameApp::quit() {
   storeRecordingOnQuit();
+  enterFinishedGameOnQuit();
   Application::quit();
 }
 
@@ -108,13 +138,16 @@ void GameApp::start() {
   // and says so once.
   std::error_code ec;
   std::filesystem::create_directory(appFilePath("replay"), ec);
+  removeReplayLeftovers();
   const bool settingsKept = folderWritable(appDirectory());
   const bool replaysKept = folderWritable(appFilePath("replay"));
-  if (!settingsKept || !replaysKept)
+  // With no folder at all the platform has already said so.
+  if (platform::dataDirectoryFound() && (!settingsKept || !replaysKept))
     std::fprintf(stderr, "skylance: %s cannot be written to: %s will not be kept\n", appDirectory().c_str(),
                  settingsKept ? "replays" : replaysKept ? "settings" : "settings and replays");
   settingsFile.reset(makeConfigFile());
-  configFile = settingsFile.get();
+  // With no folder there is nothing to read or write: the defaults serve.
+  configFile = platform::dataDirectoryFound() ? settingsFile.get() : nullptr;
   // Looks only: the streaks, flames and random transitions differ from run to run.
   effectRandom.seed(platform::tickCount());
   connectLayers();

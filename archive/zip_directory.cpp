@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,7 +32,56 @@ bool readExact(ZipByteSource* s, void* buffer, uint32_t n) {
 
 bool skip(ZipByteSource* s, uint32_t n) { return n == 0 || byteSourceSeek(s, n, 1) == 0; }
 
+constexpr uint32_t placeholder32 = 0xFFFFFFFFu;
+constexpr uint16_t zip64ExtraTag = 0x0001;
+
+// The data of the Zip64 block in an extra field, or none (a block cut by the field's end is none).
+bool findZip64Block(const std::vector<uint8_t>& extra, uint32_t* at, uint32_t* size) {
+    for (uint64_t pos = 0; pos + 4 <= extra.size();) {
+        const uint32_t tag = getU16(extra.data() + pos), length = getU16(extra.data() + pos + 2);
+        if (pos + 4 + length > extra.size()) return false;
+        if (tag == zip64ExtraTag) {
+            *at = uint32_t(pos + 4);
+            *size = length;
+            return true;
+        }
+        pos += 4 + length;
+    }
+    return false;
+}
+
+// Replaces each field that holds all ones by the next 8 bytes of the Zip64 block, in the order
+// given. A local header's block holds both sizes whenever either is a placeholder. False when
+// a placeholder finds no value.
+bool resolveZip64(const std::vector<uint8_t>& extra, std::initializer_list<uint64_t*> fields, bool local) {
+    bool any = false;
+    for (uint64_t* f : fields) any = any || *f == placeholder32;
+    if (!any) return true;
+    uint32_t at = 0, size = 0;
+    if (!findZip64Block(extra, &at, &size)) return false;
+    const bool both = local && size >= 16;
+    for (uint64_t* f : fields) {
+        if (*f != placeholder32 && !both) continue;
+        if (size < 8) return false;
+        uint64_t v = 0;
+        for (int i = 0; i < 8; i++) v |= uint64_t(extra[at + i]) << (8 * i);
+        *f = v;
+        at += 8;
+        size -= 8;
+    }
+    return true;
+}
+
+bool readExtraAt(ZipByteSource* s, uint64_t position, uint32_t length, std::vector<uint8_t>& extra) {
+    extra.resize(length);
+    return byteSourceSeek(s, int64_t(position), 0) == 0 && readExact(s, extra.data(), length);
+}
+
 }  // namespace
+
+bool centralSizesUsable(const ZipCentralInfo& info) {
+    return !info.zip64Missing && info.compressedSize < placeholder32 && info.uncompressedSize < placeholder32;
+}
 
 ZipByteSource* openByteSource(const void* target, uint32_t length, int32_t kind, ZipResult* result) {
     auto set = [&](ZipResult r) {
@@ -261,6 +312,30 @@ int64_t findZip64End(ZipByteSource* source, int64_t end, EndFields* fields) {
     return -1;
 }
 
+// Whether any two entries share bytes: each runs from its local header through its name, extra
+// field and compressed data. Entries past the first header that can't be read are out of
+// reach anyway, and a local header that isn't there counts without its extra field.
+bool entriesOverlap(ZipDirectory* dir) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    ZipByteSource* s = dir->source;
+    for (int r = firstDirectoryEntry(dir); r == 0; r = nextDirectoryEntry(dir)) {
+        const ZipCentralInfo& c = dir->info;
+        if (!centralSizesUsable(c) || dir->localHeaderOffset > placeholder32) continue;  // never read
+        const uint64_t start = dir->localHeaderOffset;
+        uint32_t signature = 0, localExtra = 0;
+        if (byteSourceSeek(s, int64_t(start + dir->bytesBefore), 0) == 0 && readU32(s, &signature) == 0 &&
+            signature == zipLocalSignature && byteSourceSeek(s, 24, 1) == 0)
+            readU16(s, &localExtra);
+        else
+            localExtra = 0;
+        spans.emplace_back(start, start + zipLocalHeaderSize + c.nameLength + localExtra + c.compressedSize);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); i++)
+        if (spans[i - 1].second > spans[i].first) return true;
+    return false;
+}
+
 }  // namespace
 
 ZipDirectory* openDirectory(ZipByteSource* source, int* error) {
@@ -316,6 +391,10 @@ ZipDirectory* openDirectory(ZipByteSource* source, int* error) {
     dir->directorySize = uint32_t(f.size);
     dir->directoryOffset = uint32_t(f.offset);
     source->baseOffset = 0;
+    if (entriesOverlap(dir)) {
+        delete dir;
+        return fail(zipBadArchive);
+    }
     firstDirectoryEntry(dir);
     if (error) *error = 0;
     return dir;
@@ -329,24 +408,35 @@ int closeDirectory(ZipDirectory* dir) {
     return 0;
 }
 
-int readCentralEntry(ZipDirectory* dir, ZipCentralInfo* info, uint32_t* localHeaderOffset,
+int readCentralEntry(ZipDirectory* dir, ZipCentralInfo* info, uint64_t* localHeaderOffset,
                      char* name, uint32_t nameSize, uint8_t* extra, uint32_t extraSize,
                      char* comment, uint32_t commentSize) {
     if (!dir) return zipBadParameter;
     ZipByteSource* s = dir->source;
-    if (byteSourceSeek(s, int64_t(dir->currentPosition + dir->bytesBefore), 0)) return zipIoError;
+    const uint64_t header = dir->currentPosition + dir->bytesBefore;
+    if (byteSourceSeek(s, int64_t(header), 0)) return zipIoError;
     uint32_t signature;
     if (readU32(s, &signature)) return zipIoError;
     if (signature != zipCentralSignature) return zipBadArchive;
     ZipCentralInfo i;
-    uint32_t offset;
+    uint32_t offset, compressed, uncompressed;
     if (!readFields(s, {{&i.versionMadeBy, 2}, {&i.versionNeeded, 2}, {&i.flags, 2}, {&i.method, 2},
-                        {&i.dosStamp, 4}, {&i.crc32, 4}, {&i.compressedSize, 4},
-                        {&i.uncompressedSize, 4}, {&i.nameLength, 2}, {&i.extraLength, 2},
+                        {&i.dosStamp, 4}, {&i.crc32, 4}, {&compressed, 4},
+                        {&uncompressed, 4}, {&i.nameLength, 2}, {&i.extraLength, 2},
                         {&i.commentLength, 2}, {&i.diskNumberStart, 2}, {&i.internalAttributes, 2},
                         {&i.externalAttributes, 4}, {&offset, 4}}))
         return zipIoError;
     i.dosFields = dosStampToFields(i.dosStamp);
+    i.compressedSize = compressed;
+    i.uncompressedSize = uncompressed;
+    uint64_t wideOffset = offset;
+    if (compressed == placeholder32 || uncompressed == placeholder32 || offset == placeholder32) {
+        std::vector<uint8_t> field;
+        if (!readExtraAt(s, header + zipCentralHeaderSize + i.nameLength, i.extraLength, field))
+            return zipIoError;
+        i.zip64Missing = !resolveZip64(field, {&i.uncompressedSize, &i.compressedSize, &wideOffset}, false);
+        if (byteSourceSeek(s, int64_t(header + zipCentralHeaderSize), 0)) return zipIoError;
+    }
     // The caller's buffers hold one byte more than the size they give, for the terminator.
     uint32_t nameLeft = i.nameLength;
     if (name) {
@@ -371,7 +461,7 @@ int readCentralEntry(ZipDirectory* dir, ZipCentralInfo* info, uint32_t* localHea
         }
     }
     if (info) *info = i;
-    if (localHeaderOffset) *localHeaderOffset = offset;
+    if (localHeaderOffset) *localHeaderOffset = wideOffset;
     return 0;
 }
 
@@ -437,25 +527,32 @@ int checkLocalHeader(ZipDirectory* dir, uint32_t* nameExtraLength, uint64_t* ext
                      uint32_t* extraLength) {
     if (!dir) return zipBadParameter;
     ZipByteSource* s = dir->source;
-    if (byteSourceSeek(s, int64_t(uint64_t(dir->localHeaderOffset) + dir->bytesBefore), 0))
-        return zipIoError;
+    const uint64_t header = dir->localHeaderOffset + dir->bytesBefore;
+    if (byteSourceSeek(s, int64_t(header), 0)) return zipIoError;
     uint32_t signature, version, flags, method, stamp, crc, compressed, uncompressed, nameLength, extra;
     if (readU32(s, &signature)) return zipIoError;
     if (signature != zipLocalSignature) return zipBadArchive;
     if (!readFields(s, {{&version, 2}, {&flags, 2}, {&method, 2}}))
         return zipIoError;
     if (method != dir->info.method || (method != 0 && method != 8)) return zipBadArchive;
-    if (!readFields(s, {{&stamp, 4}, {&crc, 4}, {&compressed, 4}, {&uncompressed, 4}}))
+    if (!readFields(s, {{&stamp, 4}, {&crc, 4}, {&compressed, 4}, {&uncompressed, 4}, {&nameLength, 2},
+                        {&extra, 2}}))
         return zipIoError;
-    // 0xFFFFFFFF sizes defer to a Zip64 extra field (streamed entries); the central ones hold.
-    auto differs = [](uint32_t local, uint32_t central) { return local != central && local != 0xFFFFFFFFu; };
-    if (!(flags & 8) && (crc != dir->info.crc32 || differs(compressed, dir->info.compressedSize) ||
-                         differs(uncompressed, dir->info.uncompressedSize)))
-        return zipBadArchive;
-    if (!readFields(s, {{&nameLength, 2}, {&extra, 2}})) return zipIoError;
     if (nameLength != dir->info.nameLength) return zipBadArchive;
+    // With a data descriptor the local sizes may be anything; otherwise they, or the Zip64
+    // field they point to, must agree with the central ones.
+    if (!(flags & 8)) {
+        uint64_t localCompressed = compressed, localUncompressed = uncompressed;
+        std::vector<uint8_t> field;
+        if ((compressed == placeholder32 || uncompressed == placeholder32) &&
+            !readExtraAt(s, header + zipLocalHeaderSize + nameLength, extra, field))
+            return zipIoError;
+        if (!resolveZip64(field, {&localUncompressed, &localCompressed}, true) || crc != dir->info.crc32 ||
+            localCompressed != dir->info.compressedSize || localUncompressed != dir->info.uncompressedSize)
+            return zipBadArchive;
+    }
     if (nameExtraLength) *nameExtraLength = nameLength + extra;
-    if (extraOffset) *extraOffset = uint64_t(dir->localHeaderOffset) + zipLocalHeaderSize + nameLength;
+    if (extraOffset) *extraOffset = dir->localHeaderOffset + zipLocalHeaderSize + nameLength;
     if (extraLength) *extraLength = extra;
     return 0;
 }
@@ -464,19 +561,16 @@ int beginEntryRead(ZipDirectory* dir, const char* password) {
     if (!dir || !dir->currentValid) return zipBadParameter;
     if (dir->stream) endEntryRead(dir);
     uint32_t nameExtra;
-    // All ones in a size or offset point to a Zip64 extra field, which isn't read here.
-    const ZipCentralInfo& c = dir->info;
-    if (c.compressedSize == 0xFFFFFFFFu || c.uncompressedSize == 0xFFFFFFFFu ||
-        dir->localHeaderOffset == 0xFFFFFFFFu)
-        return zipBadArchive;
+    // Sizes that fit no 32-bit count, and archives beyond 32-bit positions, can't be read.
+    if (!centralSizesUsable(dir->info) || dir->localHeaderOffset > placeholder32) return zipBadArchive;
     if (checkLocalHeader(dir, &nameExtra, nullptr, nullptr) != 0) return zipBadArchive;
     auto* st = new (std::nothrow) ZipEntryStream;
     if (!st) return zipOutOfMemory;
     st->input.resize(zipInputBufferSize);
     if (dir->info.method == 8)
         st->inflaterReady = inflateInit2(&st->inflater, -MAX_WBITS) == Z_OK;
-    st->compressedLeft = dir->info.compressedSize;
-    st->uncompressedLeft = dir->info.uncompressedSize;
+    st->compressedLeft = uint32_t(dir->info.compressedSize);
+    st->uncompressedLeft = uint32_t(dir->info.uncompressedSize);
     st->expectedCrc = dir->info.crc32;
     st->source = dir->source;
     st->method = dir->info.method;
@@ -486,7 +580,7 @@ int beginEntryRead(ZipDirectory* dir, const char* password) {
     st->checkByte = (dir->info.flags & 8) ? uint8_t((dir->info.dosStamp & 0xFFFF) >> 8)
                                           : uint8_t(dir->info.crc32 >> 24);
     initCipherKeys(st->keys, password);
-    st->sourcePosition = uint64_t(dir->localHeaderOffset) + zipLocalHeaderSize + nameExtra;
+    st->sourcePosition = dir->localHeaderOffset + zipLocalHeaderSize + nameExtra;
     dir->stream = st;
     return 0;
 }

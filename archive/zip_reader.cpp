@@ -188,8 +188,12 @@ ZipResult ZipReader::getEntry(int32_t index, ZipEntryInfo* info) {
     if (moveTo(index) != 0) return zipFileError;
     ZipCentralInfo central;
     char name[maxDescribedName + 1];
-    if (readCurrentEntryInfo(directory_, &central, name, maxDescribedName, nullptr, 0, nullptr, 0) != 0)
+    if (readCurrentEntryInfo(directory_, &central, name, maxDescribedName, nullptr, 0, nullptr, 0) != 0 ||
+        central.zip64Missing)
         return zipFileError;
+    // A caller sizes its buffer from the description: a size the description can't hold is
+    // refused, never handed out as a placeholder.
+    if (!centralSizesUsable(central)) return zipTooLarge;
     uint64_t extraOffset;
     uint32_t extraLength, nameExtra;
     if (checkLocalHeader(directory_, &nameExtra, &extraOffset, &extraLength) != 0)
@@ -207,8 +211,8 @@ ZipResult ZipReader::getEntry(int32_t index, ZipEntryInfo* info) {
     std::memcpy(e.name, wide.data(), wide.size() * sizeof(char16_t));
     e.name[wide.size()] = 0;
     e.attributes = attributesOf(central);
-    e.compressedSize = central.compressedSize;
-    e.uncompressedSize = central.uncompressedSize;
+    e.compressedSize = uint32_t(central.compressedSize);
+    e.uncompressedSize = uint32_t(central.uncompressedSize);
     uint64_t stamp = zipTimeSource().localToUtc(dosStampToFileTime(central.dosStamp));
     e.accessTime = e.creationTime = e.modificationTime = stamp;
     readTimeStamps(extra.data(), extraLength, e);

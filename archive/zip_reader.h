@@ -64,8 +64,9 @@ struct ZipCentralInfo {
     uint32_t method = 0;
     uint32_t dosStamp = 0;
     uint32_t crc32 = 0;
-    uint32_t compressedSize = 0;
-    uint32_t uncompressedSize = 0;
+    // Sizes and offset as wide as a Zip64 extra field may give them.
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
     uint32_t nameLength = 0;
     uint32_t extraLength = 0;
     uint32_t commentLength = 0;
@@ -73,7 +74,13 @@ struct ZipCentralInfo {
     uint32_t internalAttributes = 0;
     uint32_t externalAttributes = 0;
     ZipDosFields dosFields{};
+    // A size or the offset holds all ones and no Zip64 extra field gives its value.
+    bool zip64Missing = false;
 };
+
+// Entries the reader can describe and extract: sizes that fit the 32-bit description, and
+// none of them a placeholder.
+bool centralSizesUsable(const ZipCentralInfo& info);
 
 struct ZipEntryStream {
     std::vector<uint8_t> input;
@@ -108,17 +115,20 @@ struct ZipDirectory {
     uint32_t directorySize = 0;
     uint32_t directoryOffset = 0;
     ZipCentralInfo info;
-    uint32_t localHeaderOffset = 0;
+    uint64_t localHeaderOffset = 0;
     ZipEntryStream* stream = nullptr;
 };
 
 int64_t findEndRecord(ZipByteSource* source);
 // Takes the source; closes it when no directory can be made (*error, if given, says why).
+// Entries whose local headers and data overlap make no directory: one stream read through
+// many entries would expand far beyond the archive.
 ZipDirectory* openDirectory(ZipByteSource* source, int* error = nullptr);
 int closeDirectory(ZipDirectory* dir);
 int firstDirectoryEntry(ZipDirectory* dir);
 int nextDirectoryEntry(ZipDirectory* dir);
-int readCentralEntry(ZipDirectory* dir, ZipCentralInfo* info, uint32_t* localHeaderOffset,
+// Sizes and offset that hold all ones are taken from the header's Zip64 extra field.
+int readCentralEntry(ZipDirectory* dir, ZipCentralInfo* info, uint64_t* localHeaderOffset,
                      char* name, uint32_t nameSize, uint8_t* extra, uint32_t extraSize,
                      char* comment, uint32_t commentSize);
 int readCurrentEntryInfo(ZipDirectory* dir, ZipCentralInfo* info, char* name, uint32_t nameSize,

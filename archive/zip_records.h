@@ -29,7 +29,8 @@ enum ZipResult : uint32_t {
     zipCrcError = 0x3000000,         // the entry inflated, but its CRC-32 is wrong
     zipDescriptorError = 0x4000000,
     zipDataError = 0x5000000,
-    zipTooLarge = 0x6000000,         // beyond 32-bit sizes and offsets or 65,535 entries (no Zip64)
+    zipTooLarge = 0x6000000,         // beyond 32-bit sizes and offsets or 65,535 entries (no Zip64
+                                     // on write; on read, an entry too large to describe)
 };
 
 class ZipWriter;

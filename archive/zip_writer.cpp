@@ -191,14 +191,16 @@ int32_t ZipWriter::readInput(void* owner, uint8_t* buffer, uint32_t n) {
 }
 
 void ZipWriter::setTimesFromClock() {
+    // The DOS words show the wall time; "UT" holds unix seconds, which count from UTC.
     uint64_t now = systemTimeToFileTime(zipTimeSource().localNow());
-    uint64_t unixNow = fileTimeToUnix(now);
+    uint64_t unixNow = fileTimeToUnix(zipTimeSource().localToUtc(now));
     accessTime_ = modificationTime_ = creationTime_ = unixNow;
     dosStamp_ = fileTimeToDosStamp(now);
 }
 
 ZipResult ZipWriter::openMemory(const void* data, uint32_t length) {
-    if (!data || length == 0) return zipBadArgument;
+    // An empty block is an empty entry, as an empty file is; only missing bytes are refused.
+    if (!data && length) return zipBadArgument;
     memorySource_ = static_cast<const uint8_t*>(data);
     memorySourceLength_ = length;
     memorySourcePosition_ = 0;

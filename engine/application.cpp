@@ -93,6 +93,7 @@ void Application::frame() {
   if (currentScene) currentScene->tick();
   presentDisplay(renderTarget);
   lastKeyCode = 0;
+  lastTypedLetter = 0;
 }
 
 void Application::dispatch(const platform::Event& e) {
@@ -109,6 +110,9 @@ void Application::dispatch(const platform::Event& e) {
       break;
     case EventType::KeyDown:
       lastKeyCode = e.key;
+      break;
+    case EventType::Letter:
+      if (e.key >= 'a' && e.key <= 'z') lastTypedLetter = static_cast<char>(e.key);
       break;
     case EventType::Tick:
       frame();

@@ -1,26 +1,45 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+int (*fileCallFault)(const char* call) = nullptr;
+
+namespace {
+
+// False, with errno set, when a test makes this call fail.
+bool step(const char* call) {
+  if (!fileCallFault) return true;
+  const int e = fileCallFault(call);
+  if (e == 0) return true;
+  errno = e;
+  return false;
+}
+
+}  // namespace
+
 bool syncFolder(const std::filesystem::path& folder) {
+  if (!step("open")) return false;
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
+  bool ok = step("fsync") && ::fsync(fd) == 0;
   ::close(fd);
   return ok;
 }
 
 bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!step("rename")) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link refuses an existing name, too.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
+  if (!step("link") || ::link(from.c_str(), to.c_str()) != 0) return false;
+  if (step("unlink")) ::unlink(from.c_str());
   return true;
 }
 
@@ -28,7 +47,11 @@ std::filesystem::path moveAside(const std::filesystem::path& file, std::string_v
   for (int n = 0; n < 1000; ++n) {
     std::filesystem::path aside = file;
     aside += std::string(suffix);
-    if (n > 0) aside += "." + std::to_string(n);
+    if (n > 0) {
+      // Two appends: GCC 12 warns about "." + std::to_string(n) (-Wrestrict, a false alarm).
+      aside += ".";
+      aside += std::to_string(n);
+    }
     if (moveNoReplace(file, aside)) {
       syncFolder(file.parent_path());
       return aside;
@@ -44,12 +67,75 @@ bool folderWritable(const std::filesystem::path& folder) {
 
 bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
   while (n > 0) {
+    if (!step("pwrite")) return false;
     ssize_t w = ::pwrite(fd, bytes, n, at);
     if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = ENOSPC;
     if (w <= 0) return false;
     bytes += w;
     n -= static_cast<std::size_t>(w);
     at += w;
   }
+  return true;
+}
+
+int openRegularFile(const std::filesystem::path& file, int flags, std::string& why) {
+  int fd;
+  do fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    why = errno == ENOENT ? std::string("missing")
+          : errno == ELOOP ? std::string("a link")
+                           : std::string("unreadable (") + std::strerror(errno) + ")";
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    why = std::string("unreadable (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a pipe" : "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  // Reads from here on may wait for the disk as they always do.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::filesystem::path temporaryNameOf(const std::filesystem::path& file) {
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  return tmp;
+}
+
+bool createWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n) {
+  const std::filesystem::path tmp = temporaryNameOf(file);
+  // A leftover of a run that was stopped here; only this program makes the name.
+  if (step("unlink")) ::unlink(tmp.c_str());
+  if (!step("open")) return false;
+  int fd;
+  do fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes, n, 0) && step("fsync") && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && errno != EINTR && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) {
+    // Never over what is at the name, whatever turned up there meanwhile.
+    ok = moveNoReplace(tmp, file);
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = error;
+    return false;
+  }
+  syncFolder(file.parent_path());
   return true;
 }

@@ -4,6 +4,7 @@
 #include "engine/surface.h"
 
 uint16_t lastKeyCode = 0;
+char lastTypedLetter = 0;
 uint16_t stylusDownX = 0, stylusDownY = 0;
 uint8_t doubleTapFlag = 0;
 StylusTarget stylusTarget;

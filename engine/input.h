@@ -14,6 +14,7 @@ constexpr uint16_t Right = platform::keys::Right, Down = platform::keys::Down;
 }  // namespace VK
 
 extern uint16_t lastKeyCode;       // last key-down of this frame; cleared after it
+extern char lastTypedLetter;       // 'a'-'z' a desktop key typed this frame, else 0; cleared after it
 extern uint16_t stylusDownX, stylusDownY;
 extern uint8_t doubleTapFlag;
 struct StylusTarget {

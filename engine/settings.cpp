@@ -76,23 +76,31 @@ void SaveFile::load() {
   ::unlink(tmp.c_str());
   keepFile_ = false;
 
-  // Read-only: a settings file that cannot be written is still read.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return;
+  // Read-only: a settings file that cannot be written is still read. Only a
+  // plain file: a pipe would stop start-up for good, a link lead elsewhere.
+  std::string why;
+  int fd = openRegularFile(file, O_RDONLY, why);
+  if (fd < 0 && why == "missing") return;
+  if (fd < 0) {
+    // Nothing is known of what it is: leave it alone and never write over it.
+    keepFile_ = true;
+    std::fprintf(stderr, "skylance: %s is %s, not a settings file; the default settings are used and it is left as it is\n",
+                 file.c_str(), why.c_str());
+    return;
+  }
   const uint32_t expected = totalSize();
   std::vector<uint8_t> bytes(expected + 1u);  // one more shows a longer file
   std::size_t got = 0;
-  int readError = fd < 0 ? errno : 0;
-  while (fd >= 0 && got < bytes.size()) {
+  int readError = 0;
+  while (got < bytes.size()) {
     ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) readError = errno;
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
-  if (fd >= 0) ::close(fd);
+  ::close(fd);
   if (readError != 0) {
-    // Nothing is known of what it holds: leave it alone and never write over it.
     keepFile_ = true;
     std::fprintf(stderr, "skylance: %s cannot be read (%s); the default settings are used and it is left as it is\n",
                  file.c_str(), std::strerror(readError));
@@ -133,26 +141,36 @@ void SaveFile::load() {
 }
 
 bool SaveFile::save() {
-  if (keepFile_) return false;
+  if (keepFile_) return false;  // said when it was loaded
   std::filesystem::path target = path();
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
   std::filesystem::path tmp = target;
   tmp += ".tmp";
-  // Never through a link planted at the temporary name.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
+  // Made new, so nothing planted at the temporary name (a link, a pipe) is
+  // written through or waited on.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
   off_t at = 0;
   for (const SaveField& field : fields_) {
     ok = ok && writeAll(fd, static_cast<const uint8_t*>(field.address), field.size, at);
     at += static_cast<off_t>(field.size);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0 && errno != EINTR) ok = false;
-  if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
+  int error = errno;
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
-    ::unlink(tmp.c_str());
+    if (fd >= 0) ::unlink(tmp.c_str());
+    std::fprintf(stderr, "skylance: %s could not be saved (%s); the file as it was is kept\n", target.c_str(),
+                 std::strerror(error));
     return false;
   }
   // The rename itself must reach the disk, or power loss could bring back the old file or none.

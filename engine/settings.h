@@ -29,10 +29,13 @@ class SaveFile {
   // Reads every field the file covers completely and holds valid bytes; the
   // others keep their values. A file of another length or with an invalid
   // field is damaged: it is renamed aside (name.bad, name.bad.1, ...) before
-  // anything can overwrite it, and stderr says so. A missing file changes nothing.
+  // anything can overwrite it, and stderr says so. Anything but a plain file (a
+  // link, a pipe, a folder) is not read, and is never written over or moved.
+  // A missing file changes nothing.
   void load();
   // Writes a temporary file beside the old one and renames it over, so a crash
-  // or a full disk never loses the settings. False when nothing was saved; a
+  // or a full disk never loses the settings. False when nothing was saved (and
+  // stderr says so, unless the load already said the file is kept); a
   // damaged file that could not be moved aside is never overwritten.
   bool save();
   uint32_t totalSize() const;

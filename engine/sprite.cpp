@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/blitter.h"
+#include "engine/collision_walk.h"
 #include "engine/image_set.h"
 #include "engine/input.h"
 #include "engine/math_tables.h"
@@ -577,13 +578,7 @@ int maskBlit(Surface& mask, Sprite& s, Surface& f, uint8_t flags, const Rect& bo
 }  // namespace
 
 bool Sprite::collide(Sprite* m) {
-  if (Sprite* c = firstChild) {
-    do {
-      Sprite* n = c->next;
-      if (c->collide(m)) return true;
-      c = n;
-    } while (c != firstChild);
-  }
+  if (collideChildRing(*this, [m](Sprite* c) { return c->collide(m); })) return true;
   if (!layersPair(collisionLayer, m->collisionLayer)) return false;
   Rect rM, rT, rI;
   int fM = m->bounds(rM, this);

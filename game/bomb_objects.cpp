@@ -26,8 +26,7 @@ void shockWave(const Sprite& wave, uint16_t radius, Sprite* other, uint16_t hurt
   const int dx = other->x - wave.x, dy = other->y - wave.y;
   if (dx <= -b || dx >= b || dy <= -b || dy >= b || dx * dx + dy * dy >= b * b) return;
   if (other->collisionLayer == CollisionLayer::EnemyShot && other->hitPoints < bulletLimit) {
-    other->state = SpriteState::Remove;
-    addToList(DisplayList::Effects, new (std::nothrow) ScoreGem(other->x, other->y, 0, 0, 0, 15));
+    sweepIntoGem(*other);
   } else {
     other->damage = hurt;
   }

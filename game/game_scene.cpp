@@ -178,12 +178,21 @@ void setPreviewShipType(Sprite* ship, uint8_t type) {
   }
 }
 
-// Quitting while a recorded stage is played or paused ends it with the
-// give-up word and stores it, so the replay file keeps the stage.
+// Quitting keeps the stage being recorded, or just finished and not yet
+// stored (game over, the way to the result screen), in the replay file. One
+// still in play (played, paused, or just begun behind its transition) ends
+// with the give-up word where the ship stands and the stage is left, as the
+// word would leave it; the others are stored as they would have ended, under
+// the screen that still shows them.
 void storeRecordingOnQuit() {
   GameScene* game = GameScene::instance();
-  if (!game || replaying || !recording) return;
-  if (currentScene != game && currentScene != pauseScene()) return;
+  if (!game || replaying || !recording || !replayStageOpen()) return;
+  const bool inPlay = currentScene == game || currentScene == pauseScene() ||
+                      (currentScene && currentScene == TransitionScene::instance() && transitionTarget == game);
+  if (!inPlay) {
+    recordReplay(game, false);
+    return;
+  }
   if (Sprite* s = game->subject; s && s->pc >= 0 && static_cast<std::size_t>(s->pc) < inputScriptWords)
     game->inputScript[s->pc] = PlayerWord::EndGame;
   game->leave();

@@ -81,6 +81,6 @@ Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t shipType, uint8_t weaponKi
 // setShipType then updateWeapon on a preview ship (anything else is left alone).
 void setPreviewShipType(Sprite* ship, uint8_t shipType);
 
-// Run before the program ends, so a recorded game that is being played (or is
-// paused) keeps its current stage in the replay file.
+// Run before the program ends, so a recorded game keeps in its replay file
+// the stage being played (or paused), or just lost or cleared and not yet stored.
 void storeRecordingOnQuit();

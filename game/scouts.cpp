@@ -108,14 +108,10 @@ bool Scout::update() {
 int Scout::bounds(Rect& out, Sprite* other) {
   out = Rect{};
   if (!other || !shipCharged() || other->collisionLayer != CollisionLayer::EnemyShot) return 0;
-  // A bullet swept already is still in its list's ring until the list next
-  // updates; the gem it became went to the front of the list being walked, so
-  // sweeping it again would make gems without end.
-  if (other->state == SpriteState::Remove || other->hitPoints > 2) return 0;
+  if (other->hitPoints > 2) return 0;
   if (static_cast<int>(other->width) + other->growW > 24) return 0;
   if (std::abs(other->x - x) >= 6 || std::abs(other->y - y) >= 6) return 0;
-  other->state = SpriteState::Remove;
-  if (Sprite* gem = new (std::nothrow) ScoreGem(other->x, other->y, 0, 0, 0, 15)) addToEffects(gem);
+  sweepIntoGem(*other);
   return 0;
 }
 

@@ -18,6 +18,8 @@ enum class EventType : uint8_t {
   Activate,    // the window gained focus
   Deactivate,  // the window lost focus
   KeyDown,     // key = virtual key code (see keys below); auto-repeats included
+  Letter,      // key = 'a'-'z': a desktop key that types that letter went down (after
+               // its KeyDown, auto-repeats included); not sent with Ctrl, Alt or Super
   StylusDown,  // x, y = where the stylus (mouse, touch) went down, as stylusPosition
   DoubleTap,   // a second tap close in time and place to the first
   Close,       // the user asked to close the window
@@ -32,9 +34,11 @@ struct Event {
   int code = 0;
 };
 
-// False when another instance of the program named `name` is running.
+// False when another instance of the program named `name` is running; that one
+// has then been asked to bring its window to the front, and stderr says so.
 bool acquireInstance(std::string_view name);
-// Opens the one window; its icon is resource ("ICON", 101).
+// Opens the one window; its icon is resource ("ICON", 101). With no display to
+// open it on, the program ends here with an error on stderr.
 void createWindow(std::string_view title);
 
 void startTimer(unsigned periodMs);
@@ -109,8 +113,12 @@ struct LocalTime {
 };
 LocalTime localTime();
 
-// Where config.dat and replay/ live.
+// Where config.dat and replay/ live. When no folder can be had, stderr says why
+// once and this is a path under which nothing can be opened or created, so that
+// the game runs and keeps nothing (and never writes to the working folder).
 std::filesystem::path dataDirectory();
+// False in that case.
+bool dataDirectoryFound();
 
 enum class ThreadPriority { BelowNormal, Normal, TimeCritical };
 void setCurrentThreadPriority(ThreadPriority p);

@@ -14,6 +14,9 @@ namespace menu {
 
 constexpr int confirmSound = 3;
 constexpr int moveSound = 4;
+// A choice that cannot be carried out: the dull thud of a hit, so that it is
+// told apart from a key that was not taken.
+constexpr int refuseSound = 2;
 
 void play(int slot);
 // A stylus tap this frame (the press ends on release), with where it landed.

@@ -127,6 +127,9 @@ bool NameEntryScene::handleInput() {
   bool used = Scene::handleInput();
   if (!keyboard) return used;
   keyboard->state = 1;
+  // A desktop letter types as its key on the keyboard would, unless that key is
+  // button A or B, which finish the entry instead.
+  if (lastTypedLetter && lastKeyCode != keyA && lastKeyCode != keyB) keyboard->typeKey(lastTypedLetter);
   if (keyboard->text && keyboard->text[0]) setHighScoreName(newRank, keyboard->text);
   const bool finished = keyPressed(keyA) || keyPressed(keyB) || keyboard->done;
   if (finished) enterScene(TransitionScene::start(this, HighScoreScene::instance(), TransitionType::CrossFade));

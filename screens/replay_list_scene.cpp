@@ -21,6 +21,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/replay/replay_files.h"
+#include "screens/menu_common.h"
 #include "screens/title_scene.h"
 
 PtrArray<char> replayNames;
@@ -82,7 +83,7 @@ void listReplayFiles() {
     // path outside the folder.
     std::string name = it->path().filename().string();
     std::error_code typeError;
-    if (!isReplayFileName(name) || !it->is_regular_file(typeError)) continue;
+    if (!isReplayFileName(name) || !std::filesystem::is_regular_file(it->symlink_status(typeError))) continue;
     found.push_back(std::move(name));
     if (found.size() >= replayListLimit) break;
   }
@@ -104,6 +105,7 @@ void ReplayScene::enter() {
   playMusic(0);
   recording = 0;
   replaying = 1;
+  refusedWhileHeld = false;
   listReplayFiles();
   // The list was made again: the kept selection may point past its end.
   if (replaySelection.file >= replayCount) replaySelection.file = replayCount ? replayCount - 1 : 0;
@@ -148,22 +150,24 @@ void ReplayScene::back() {
   if (title) enterScene(TransitionScene::start(this, title, TransitionType::Random));
 }
 
-void ReplayScene::play() {
+bool ReplayScene::play() {
   ReplaySelection& sel = replaySelection;
-  if (replayCount == 0 || sel.file >= replayCount) return;
+  if (replayCount == 0 || sel.file >= replayCount) return true;
   const char* name = replayNames.get(sel.file);
   const int n = stagesOf(name);
-  if (sel.stage >= sel.stageCount || sel.stage >= n || sel.stage >= replayStageCount) return;
+  if (sel.stage >= sel.stageCount || sel.stage >= n || sel.stage >= replayStageCount) return true;
   const uint8_t savedStage = stageIndex;
   stageIndex = sel.stage;
-  // A file that can't be played whole keeps the list on screen.
+  // A file that can't be played whole keeps the list on screen, and says so.
   if (!loadReplayStage(name, sel.stage)) {
     stageIndex = savedStage;
-    return;
+    menu::play(menu::refuseSound);
+    return false;
   }
   applyPowerTimeouts(true);
   playSound(3, 0);
   enterScene(TransitionScene::start(this, GameScene::instance(), stageEntryTransitions[stageIndex]));
+  return true;
 }
 
 void ReplayScene::removeSelected() {
@@ -197,11 +201,13 @@ bool ReplayScene::handleInput() {
 
   const bool tap = keyPressed(VK::LButton);
   const bool keyAHeld = isKeyDown(keyA);
+  if (!keyAHeld) refusedWhileHeld = false;
   if (tap || keyAHeld) {
     uint16_t x = 0, y = 0;
     stylusPos(x, y);
     if ((x >= 175 && y >= 295) || keyAHeld) {
-      play();
+      // Held, PLAY is asked for every frame: a refused stage is tried once.
+      if (tap || !refusedWhileHeld) refusedWhileHeld = !play() && keyAHeld;
       return true;
     }
     if (tap) {

@@ -23,10 +23,13 @@ class ReplayScene : public Scene {
 
   int32_t sortMode = 1;  // 0 name up, 1 name down (newest first), 2 stages up, 3 stages down
   ScrollBar* scrollBar = nullptr;
+  // PLAY held on a stage that was refused: not tried again until let go.
+  bool refusedWhileHeld = false;
 
  private:
   ReplayScene() = default;
-  void play();
+  // False when the chosen stage could not be started.
+  bool play();
   void removeSelected();
   void back();
 };
@@ -44,5 +47,6 @@ struct ReplaySelection {
 };
 extern ReplaySelection replaySelection;
 
-// Lists "replay/" again into replayNames: only names of the game's own pattern.
+// Lists "replay/" again into replayNames: only plain files (no links) with
+// names of the game's own pattern.
 void listReplayFiles();

@@ -60,6 +60,15 @@ FontDescriptor pulsingTotalFont(uint16_t t) {
   return f;
 }
 
+uint16_t extraPointsFor(uint16_t hits) { return static_cast<uint16_t>(hits <= 9 ? 1000 - 100 * hits : 0); }
+
+uint16_t StageResultScene::scoreWithResult() const {
+  // Until the transition in is over the rows follow the stage; then the total is the score.
+  if (transitionRunning && TransitionScene::target() == this)
+    return static_cast<uint16_t>(scoreCounter + extraPointsFor(hitsTaken) + stageBonus + chainBonus);
+  return scoreCounter;
+}
+
 StageResultScene* StageResultScene::instance() {
   static StageResultScene* scene = new StageResultScene;
   return scene;
@@ -79,7 +88,7 @@ bool StageResultScene::update() {
   if (time >= 30000) time = 1000;
   if (transitionRunning && TransitionScene::target() == this) {
     enemyPoints = scoreCounter;
-    extraPoints = static_cast<uint16_t>(hitsTaken <= 9 ? 1000 - 100 * hitsTaken : 0);
+    extraPoints = extraPointsFor(hitsTaken);
     bonusPoints = stageBonus;
     chainPoints = chainBonus;
     totalPoints = static_cast<uint16_t>(enemyPoints + extraPoints + bonusPoints + chainPoints);

@@ -32,9 +32,15 @@ class StageResultScene : public Scene {
   uint16_t chainPoints = 0;
   uint16_t totalPoints = 0;
 
+  // The game's score once this stage's result is added (what NEXT goes on with).
+  uint16_t scoreWithResult() const;
+
  private:
   StageResultScene() = default;
 };
+
+// EXTRA for a stage in which the ship was hit `hits` times.
+uint16_t extraPointsFor(uint16_t hits);
 
 // The TOTAL row's font for scene time t: red and white pulsing every 32 frames.
 FontDescriptor pulsingTotalFont(uint16_t t);

@@ -198,6 +198,10 @@ TEST(Assets, EverySoundHasTheLayoutTheMixerLoads) {
       EXPECT_GE(blocks, 1u);
       if (s.music) {
         EXPECT_GE(blocks * kSamplesPerBlock, 30u * 11025u) << "music loops last 30 s";
+        // A stage can last minutes: its music must not come round every half minute.
+        if (s.id >= 15 && s.id <= 18) {
+          EXPECT_GE(blocks * kSamplesPerBlock, 90u * 11025u) << "stage and boss music runs 90 s before it repeats";
+        }
       }
     } else {
       const int bits = s.format == Format::Pcm16 ? 16 : 8;

@@ -22,23 +22,20 @@
 #include "screens/stage_result_scene.h"
 #include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
+#include "tests/support/motor.h"
 
 using namespace enemies_test;
 
 namespace {
 
-struct Pulse {
-  uint16_t pulses, on, off;
-};
-std::vector<Pulse> pulses;
+// The motor's pulses since the last look; every boss pulses 250 ms on, 20 off.
+int motorPulses() { return testing_support::playedMotorPulses(250, 20); }
 
 class BossTest : public EnemyTest {
  protected:
   void SetUp() override {
     savedDifficulty = difficulty;
     EnemyTest::SetUp();
-    pulses.clear();
-    boss::vibrateHook = [](uint16_t n, uint16_t on, uint16_t off) { pulses.push_back({n, on, off}); };
     tint = new ScreenTint(0);
     GameScene::instance()->tint = tint;
     pendingScene = nullptr;
@@ -47,7 +44,6 @@ class BossTest : public EnemyTest {
     GameScene::instance()->tint = nullptr;
     delete tint;
     pendingScene = nullptr;
-    boss::vibrateHook = savedVibrate;
     EnemyTest::TearDown();
     difficulty = savedDifficulty;
     scoreCounter = chainGauge = 0;
@@ -71,7 +67,7 @@ class BossTest : public EnemyTest {
   }
   ScreenTint* tint = nullptr;
   uint8_t savedDifficulty = 0;
-  void (*savedVibrate)(uint16_t, uint16_t, uint16_t) = boss::vibrateHook;
+  testing_support::QuietMotor motor;
 };
 
 bool isGem(const Sprite* s) { return dynamic_cast<const ScoreGem*>(s) != nullptr; }
@@ -97,10 +93,7 @@ TEST_F(BossTest, PhaseChangeWithEmptyListStillFlashesShakesVibratesAndScores) {
   boss::changePhase(*b, boss::stage1BossBRecipe, 1);
   EXPECT_NE(tint->script, nullptr);
   EXPECT_EQ(b->script, &boss::quakeScript);
-  ASSERT_EQ(pulses.size(), 1u);
-  EXPECT_EQ(pulses[0].pulses, 1);
-  EXPECT_EQ(pulses[0].on, 250);
-  EXPECT_EQ(pulses[0].off, 20);
+  EXPECT_EQ(motorPulses(), 1);
   EXPECT_EQ(scoreCounter, 10);
   EXPECT_EQ(countKind(lists[11], isGem), 0);
   // Smoke and blast near the boss, as its first children.
@@ -118,8 +111,7 @@ TEST_F(BossTest, CancellationTurnsOnlyEnemyShotsIntoGems) {
   for (Sprite* c : children(lists[11]))
     if (isGem(c)) gems.push_back({c->x, c->y});
   EXPECT_EQ(gems, (std::vector<std::pair<int, int>>{{30, 40}, {70, 80}}));
-  ASSERT_EQ(pulses.size(), 1u);
-  EXPECT_EQ(pulses[0].pulses, 5);  // the change into the defeat
+  EXPECT_EQ(motorPulses(), 5);  // the change into the defeat
 }
 
 TEST_F(BossTest, ScrollerShakeLeavesTheBossProgramAlone) {
@@ -279,8 +271,7 @@ TEST_F(BossTest, HeavyBlowStartsTheHandOverAtOnce) {
   EXPECT_EQ(b->y, -100);
   EXPECT_EQ(lists[1]->script, &boss::scrollerSlideScript);
   EXPECT_NE(dynamic_cast<TextSprite*>(lists[11]->firstChild), nullptr);
-  ASSERT_EQ(pulses.size(), 1u);
-  EXPECT_EQ(pulses[0].pulses, 16);
+  EXPECT_EQ(motorPulses(), 16);
   EXPECT_EQ(a->collisionLayer, 0);
   EXPECT_EQ(lists[3]->firstChild->script, &stage1_programs::risingImage);
   frame(5);

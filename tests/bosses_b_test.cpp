@@ -22,12 +22,14 @@
 #include "platform/headless/headless.h"
 #include "game/game_state.h"
 #include "tests/enemies_fixture.h"
+#include "tests/support/motor.h"
 
 using namespace enemies_test;
 
 namespace {
 
-std::vector<int> pulses;
+// The motor's pulses since the last look; every boss pulses 250 ms on, 20 off.
+int motorPulses() { return testing_support::playedMotorPulses(250, 20); }
 
 class BossesB : public EnemyTest {
  protected:
@@ -35,15 +37,11 @@ class BossesB : public EnemyTest {
     savedDifficulty = difficulty;  // the enemy fixture sets NORMAL
     EnemyTest::SetUp();
     renderTarget = nullptr;  // bullets never leave by the screen's edge
-    pulses.clear();
-    savedVibrate = boss::vibrateHook;
-    boss::vibrateHook = [](uint16_t n, uint16_t, uint16_t) { pulses.push_back(n); };
     pendingScene = nullptr;
     serpentCount = 0;
     serpentDeathTime = 0;
   }
   void TearDown() override {
-    boss::vibrateHook = savedVibrate;
     difficulty = savedDifficulty;
     pendingScene = nullptr;
     EnemyTest::TearDown();
@@ -77,7 +75,7 @@ class BossesB : public EnemyTest {
   }
   int rockets(const Sprite* s) { return static_cast<int>(childrenOf<Rocket>(s).size()); }
 
-  void (*savedVibrate)(uint16_t, uint16_t, uint16_t) = nullptr;
+  testing_support::QuietMotor motor;
   uint8_t savedDifficulty = 1;
 };
 
@@ -184,7 +182,7 @@ TEST_F(BossesB, CoreWaitsForTheFourCannonsThenSinksTheShipAndReleasesTheSecondFo
   EXPECT_EQ(ship->script, &battleship_programs::sinking);
   EXPECT_EQ(scoreCounter, 50);
   EXPECT_EQ(childrenOf<TextSprite>(lists[11]).size(), 1u);  // the warning banner
-  EXPECT_EQ(pulses, std::vector<int>{3});
+  EXPECT_EQ(motorPulses(), 3);
 
   int released = 0;
   bool removed = false;
@@ -305,7 +303,7 @@ TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
   EXPECT_EQ(boss->phase, 1);
   EXPECT_EQ(boss->hitPoints, 1600);
   EXPECT_EQ(scoreCounter, 20);
-  EXPECT_EQ(pulses, std::vector<int>{1});
+  EXPECT_EQ(motorPulses(), 1);
   EXPECT_EQ(gems(), bullets);
   EXPECT_EQ(boss->script, &battleship_programs::secondFormSway);
   for (int want : {2, 3}) {
@@ -314,13 +312,13 @@ TEST_F(BossesB, Stage4SecondFormEntersThenPassesPhasesWithItsHitPointsClamped) {
     const int16_t atChangeX = boss->x, atChangeY = boss->y;
     frame();
     EXPECT_EQ(boss->phase, want);
+    EXPECT_EQ(motorPulses(), 1) << "into phase " << want;
     frame(30);  // the shake replaced the sway and ends where it began, stopped
     EXPECT_NEAR(boss->x, atChangeX, 1);
     EXPECT_EQ(boss->y, atChangeY);
     EXPECT_EQ(boss->speed, 0);
   }
   EXPECT_EQ(boss->hitPoints, 750);
-  EXPECT_EQ(pulses, (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(scoreCounter, 60);
   (void)restX;
   (void)restY;
@@ -364,7 +362,7 @@ TEST_F(BossesB, Stage4DefeatClearsOnThe169thUpdateOnce) {
     ++updates;
   }
   EXPECT_EQ(updates, 169);
-  EXPECT_EQ(pulses, std::vector<int>{5});  // into the defeat
+  EXPECT_EQ(motorPulses(), 5);  // into the defeat
   EXPECT_EQ(boss->phase, 5);
   EXPECT_EQ(boss->collisionLayer, CollisionLayer::Inert);
   EXPECT_GE(boss->x, startX + 16);  // the defeat shake drifts right (18 pixels give or take the step rounding)
@@ -517,7 +515,7 @@ TEST_F(BossesB, Stage6FirstFormStopsTheGroundOnlyBelow51AndHandsOverOnce) {
   EXPECT_EQ(childrenOf<TextSprite>(lists[11]).size(), 1u);
   EXPECT_EQ(gems(), 1);
   EXPECT_EQ(ground->script, &boss::scrollerSlideScript);
-  EXPECT_EQ(pulses, std::vector<int>{16});
+  EXPECT_EQ(motorPulses(), 16);
   frame(20);
   EXPECT_EQ(childrenOf<Stage6BossB>(lists[9]).size(), 1u);
   EXPECT_GT(childCount(lists[4]), 0);  // the sinking explosions

@@ -9,6 +9,7 @@
 #include "engine/image_set.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/sprites/elevated.h"
 #include "engine/surface.h"
 #include "tests/support/harness.h"
 
@@ -185,4 +186,55 @@ TEST_F(Collision, RotatedSpritesCollideByDirectionNotSpin) {
   mover.x = 97;
   mover.y = 100;
   EXPECT_FALSE(scene.root->collide(&mover));
+}
+
+namespace {
+
+// A mover that acts through its bounds as a shock wave does: each time it
+// meets the last child of `into` it adds a sprite at the front of `into`, the
+// list being walked. It adds at most 20, so that a walk that laps the list
+// still ends and the test can count the laps.
+class FrontAdder : public Sprite {
+ public:
+  explicit FrontAdder(Sprite* into) : Sprite(0, 0, 0, 0, 0, 0), into_(into) { collisionLayer = CollisionLayer::Blast; }
+  int bounds(Rect& out, Sprite* other) override {
+    out = Rect{};
+    ++other->word1;  // visits
+    if (other == into_->firstChild->prev && added < 20) {
+      ++added;
+      into_->addChildFront(new Sprite(0, 0, 0, 0, 0, 0));
+    }
+    return 0;
+  }
+  int added = 0;
+
+ private:
+  Sprite* into_;
+};
+
+}  // namespace
+
+// The walk over a list's children, in a plain list and on a roof, ends after
+// the children it started with, whatever the mover adds to that list.
+TEST_F(Collision, AWalkEndsWhateverTheMoverAddsToTheListItWalks) {
+  for (bool roof : {false, true}) {
+    SCOPED_TRACE(roof ? "roof group" : "plain list");
+    ElevatedNode node(120, 160, 0, 64);
+    auto* face = new ElevatedFace(0, 0, 10, 10, 0, FaceMode::RoofGroup, &node);
+    node.addChildFront(face);
+    Sprite plain(0, 0, 0, 0, 0, 0);
+    Sprite& list = roof ? static_cast<Sprite&>(*face) : plain;
+    std::vector<Sprite*> bullets;
+    for (int i = 0; i < 3; ++i) {
+      Sprite* b = new Sprite(0, 0, 0, 0, 0, 0);
+      b->collisionLayer = CollisionLayer::EnemyShot;
+      list.addChildFront(b);
+      bullets.push_back(b);
+    }
+    FrontAdder wave(&list);
+    Sprite& top = roof ? static_cast<Sprite&>(node) : plain;
+    EXPECT_FALSE(top.collide(&wave));
+    EXPECT_EQ(wave.added, 1);
+    for (Sprite* b : bullets) EXPECT_EQ(b->word1, 1) << "visits";
+  }
 }

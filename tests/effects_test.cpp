@@ -48,10 +48,11 @@ std::vector<int> amountsDrawn(ScreenTint& t, int frames) {
 }
 
 std::vector<int> flash(int step) {
+  // Each amount twice; push_back, as GCC 12 warns about inserting lists here (a false alarm).
   std::vector<int> v = {0};
-  for (int i = 1; i <= 5; ++i) v.insert(v.end(), {i * step, i * step});
-  for (int i = 4; i >= 0; --i) v.insert(v.end(), {i * step, i * step});
-  v.insert(v.end(), {0, 0, 0});
+  for (int i = 1; i <= 5; ++i) v.push_back(i * step), v.push_back(i * step);
+  for (int i = 4; i >= 0; --i) v.push_back(i * step), v.push_back(i * step);
+  for (int i = 0; i < 3; ++i) v.push_back(0);
   return v;
 }
 

@@ -138,8 +138,7 @@ class EnemyTest : public ::testing::Test {
       scene->update();
     }
   }
-  // Removes everything in list n. A walk ends when the first child goes, so
-  // this takes a frame per removal at worst.
+  // Removes everything in list n (at the list's next update).
   void clearList(int n) {
     for (Sprite* s : children(lists[n])) s->state = SpriteState::Remove;
     while (lists[n]->firstChild) frame();

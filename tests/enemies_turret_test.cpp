@@ -1,6 +1,8 @@
 // Gun, laser and roof turrets: aim, cadence, volleys by type and their wrecks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/sprites/elevated.h"
 #include "engine/sprites/glows.h"
 #include "game/enemies/enemy_common.h"
@@ -215,4 +217,64 @@ TEST_F(Turrets, RoofTurretFansAreCentredOnTheShip) {
   for (Sprite* s : children(lists[10])) dirs.insert(dirs.begin(), s->direction);
   EXPECT_EQ(dirs, (std::vector<int>{30, 60, 90, 120, 150}));
   EXPECT_EQ(lists[10]->firstChild->hitPoints, 4);
+}
+
+// What each turret leaves when it dies on a roof: score, item and crater.
+TEST_F(Turrets, DeathsPayScoreDropItemsAndLeaveCratersByKind) {
+  constexpr int none = -1, natural = 0;
+  struct Case {
+    const char* name;
+    uint8_t difficulty;
+    std::function<Sprite*()> make;
+    int score, item, craterGrow;  // item none: no drop; craterGrow none: no wreck at all
+  };
+  const Case cases[] = {
+      {"GunTurret 27", 1, [] { return new GunTurret(130, 140, 27, 0); }, 3, stageOneChoice, -8},
+      {"GunTurret 29", 1, [] { return new GunTurret(130, 140, 29, 2); }, 3, stageOneChoice, -8},
+      {"GunTurret 26 (never hit)", 1, [] { return new GunTurret(130, 140, 26, 1); }, 0, none, none},
+      {"LaserTurret", 1, [] { return new LaserTurret(130, 140, 58, 90); }, 3, stageOneChoice, -8},
+      {"RoofTurret 0 on EASY", 0, [] { return new RoofTurret(130, 140, 0); }, 4, ItemType::SmallShield, natural},
+      {"RoofTurret 0 on NORMAL", 1, [] { return new RoofTurret(130, 140, 0); }, 4, none, natural},
+      {"RoofTurret 1", 0, [] { return new RoofTurret(130, 140, 1); }, 4, none, natural},
+      {"RoofTurret 2", 0, [] { return new RoofTurret(130, 140, 2); }, 4, none, natural},
+      {"RoofTurret 3", 1, [] { return new RoofTurret(130, 140, 3); }, 4, stageOneChoice, natural},
+      {"RoofTurret 4", 0, [] { return new RoofTurret(130, 140, 4); }, 4, none, natural},
+  };
+  for (const Case& c : cases) {
+    difficulty = c.difficulty;
+    scoreCounter = 0;
+    drops.clear();
+    scene->time = weaponDropTime;
+    auto* node = place(new ElevatedNode(100, 100, 0, 0), 3);
+    auto* roof = new ElevatedFace(0, 0, 0, 0, 0, FaceMode::RoofGroup, node);
+    node->addChildBack(roof);
+    Sprite* gun = c.make();
+    roof->addChildBack(gun);
+    gun->onEvent(nullptr, SpriteEvent::OutOfHitPoints);
+    EXPECT_EQ(scoreCounter, c.score) << c.name << ": score";
+    if (c.item == none) {
+      EXPECT_TRUE(drops.empty()) << c.name << ": drops an item";
+    } else {
+      EXPECT_EQ(drops.size(), 1u) << c.name << ": items dropped";
+      if (!drops.empty()) {
+        EXPECT_EQ(drops[0].type, c.item) << c.name << ": item";
+      }
+    }
+    Sprite* crater = nullptr;
+    for (Sprite* s : children(roof))
+      if (s->imageSet == getImageSet(30)) crater = s;
+    if (c.craterGrow == none) {
+      EXPECT_EQ(childCount(roof), 1) << c.name << ": leaves a wreck";
+    } else {
+      EXPECT_NE(crater, nullptr) << c.name << ": no crater";
+      if (crater) {
+        EXPECT_EQ(crater->growW, c.craterGrow) << c.name << ": crater size";
+        EXPECT_EQ(crater->growH, c.craterGrow) << c.name << ": crater size";
+      }
+      EXPECT_EQ(childCount(roof), 5) << c.name << ": turret, crater, smoke, wreck and glow";
+    }
+    delete node;
+  }
+  drops.clear();
+  difficulty = 1;
 }

@@ -78,6 +78,31 @@ TEST_F(RegisteredPrograms, StagesOneToThreeAssembleTheWordsTheyAlwaysHad) {
   }
 }
 
+// The programs the catalogue writes out word for word.
+TEST_F(RegisteredPrograms, GivenProgramsHaveTheirWordsExactly) {
+  struct Case {
+    uint16_t id;
+    std::vector<int16_t> words;
+  };
+  const Case cases[] = {
+      {9, {3, 0, 2, 3, 1, 2, 11, 0}},
+      {17, {100, 25, 0, 0, 22, 103, 3, 108, 0, 106, 5, 5, 23, 1000, 11, 9}},
+      {28, {6, 0, 6, 5, 20, 4, 1, 8, 0, 3, 22}},
+      {71, {107, 11, 200, 6, 100, 20, 0, 0, 15, 103, 3, 108, 225, 105, 6, 60, 10, 201, 1}},
+      {74, {200, 6, 100, 17, 47, 3, 10, 108, 90, 103, 8, 110, 0, 0, 110, 30, -30, 110, -30, -30, 110, 60, -60,
+            110, 0, -40, 110, -60, -60, 201, 1}},
+      {89, {200, 5, 100, 24, 0, 0, 21, 103, 2, 6, 0, 5, 106, 5, 40, 8, 0, 12, 21, 0, 201, 1}},
+      {47, {5, 40, 17, 5, 5, 60, 4, 1, 5, 30, 4, 1, 17, 0, 22}},
+  };
+  for (const Case& c : cases) {
+    const MotionScript* p = getMotionScript(c.id);
+    ASSERT_NE(p, nullptr) << "program " << c.id;
+    EXPECT_EQ(p->length, c.words.size()) << "program " << c.id << " length";
+    for (std::size_t i = 0; i < c.words.size() && i < p->length; ++i)
+      EXPECT_EQ(p->words[i], c.words[i]) << "program " << c.id << " word " << i;
+  }
+}
+
 // ---- timings on a bare sprite -----------------------------------------------------
 
 // A sprite of the program's own runner class with the program set, stepped

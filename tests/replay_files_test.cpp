@@ -2,6 +2,11 @@
 // outside zip tools, a stage loaded back, and damaged or hostile files refused.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +16,14 @@
 #include <vector>
 
 #include "archive/zip_writer.h"
+#include "engine/files.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/replay/replay_files.h"
 #include "game/player.h"
+#include "screens/replay_list_scene.h"
 #include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
@@ -455,3 +462,143 @@ open(sys.argv[1], 'wb').write(bytes([1]) + state + struct.pack('<II', 169, len(a
 }
 
 }  // namespace
+
+namespace {
+
+// A kill at the Nth file-system call of the child that records.
+int callsMade = 0;
+int killAtCall = 0;
+int killAt(const char*) {
+  if (++callsMade == killAtCall) ::_exit(9);
+  return 0;
+}
+
+// One call of a kind fails with an error, as on a full disk.
+const char* failingCall = nullptr;
+int failingError = 0;
+int failOne(const char* call) { return failingCall && std::strcmp(call, failingCall) == 0 ? failingError : 0; }
+
+}  // namespace
+
+// A new game's first stage, killed at each file-system call of making its
+// file and storing the stage: whatever is listed afterwards is whole.
+TEST_F(ReplayFilesTest, AKillAtAnyFileCallLeavesNothingHalfMadeInTheList) {
+  const fs::path folder = dir / "replay";
+  int completedAt = -1;
+  for (int kill = 1; kill < 100 && completedAt < 0; ++kill) {
+    SCOPED_TRACE("killed at call " + std::to_string(kill));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      callsMade = 0;
+      killAtCall = kill;
+      fileCallFault = killAt;
+      stageIndex = 0;
+      recordReplay(game, true);
+      fillInput(0);
+      recordReplay(game, false);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0)
+      completedAt = kill;
+    else
+      ASSERT_EQ(WEXITSTATUS(status), 9);
+
+    listReplayFiles();
+    ASSERT_LE(replayCount, 1);
+    for (uint16_t i = 0; i < replayCount; ++i) {
+      const fs::path file = folder / replayNames.get(i);
+      const Bytes b = readFile(file);
+      ASSERT_GE(b.size(), replayHeaderSize) << "a listed file has its whole header";
+      EXPECT_EQ(b[0], 2);
+      const bool stored = u32(b, 1 + 24) != 0;
+      ReplayStage st;
+      if (stored) {
+        EXPECT_TRUE(readReplayStage(file, 0, st)) << "a filled slot plays";
+      }
+      // A kill once the stage was stored and synced leaves it stored.
+      if (completedAt > 0) {
+        EXPECT_TRUE(stored);
+      }
+    }
+    if (completedAt > 0) {
+      EXPECT_EQ(replayCount, 1);
+    }
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_TRUE(e.path().extension() == ".tmp" || fs::file_size(e.path()) >= replayHeaderSize) << e.path();
+    // What a stopped run left behind goes at the next start-up.
+    removeReplayLeftovers();
+    for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
+  EXPECT_GE(completedAt, 8) << "every call of making and storing was a kill point";
+}
+
+TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesBefore) {
+  const fs::path folder = dir / "replay";
+  struct Case {
+    const char* name;
+    int failingStage;   // 0-2
+    const char* call;   // made to fail, or null: the folder goes
+    int error;
+    const char* said;
+    const char* left;   // the file left, or "" for none
+  };
+  for (const Case& c : {Case{"full-disk-stage-2", 1, "pwrite", ENOSPC, "stage 2 could not be written", "0705010930121.rep"},
+                        Case{"full-disk-stage-3", 2, "pwrite", ENOSPC, "stage 3 could not be written", "0705010930122.rep"},
+                        Case{"full-disk-stage-1", 0, "pwrite", ENOSPC, "the first stage could not be written", ""},
+                        Case{"no-new-file", 0, "open", EROFS, "could not be made", ""},
+                        Case{"folder-gone", 1, nullptr, 0, "stage 2 could not be written", ""}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    replayFilePath.clear();
+    ::testing::internal::CaptureStderr();
+    for (int stage = 0; stage < 4; ++stage) {
+      stageIndex = uint8_t(stage);
+      setShip(stage);
+      if (stage == c.failingStage && c.call && std::string(c.call) == "open") {
+        failingCall = c.call;
+        failingError = c.error;
+        fileCallFault = failOne;
+      }
+      recordReplay(game, true);
+      fillInput(stage);
+      if (stage == c.failingStage) {
+        if (c.call) {
+          failingCall = c.call;
+          failingError = c.error;
+          fileCallFault = failOne;
+        } else {
+          fs::remove_all(folder);
+        }
+      }
+      recordReplay(game, false);
+      fileCallFault = nullptr;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "said once, later stages write nothing: " << err;
+    if (c.error) {
+      EXPECT_NE(err.find(std::strerror(c.error)), std::string::npos) << err;
+    }
+    std::vector<std::string> files;
+    if (fs::exists(folder))
+      for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    if (*c.left) {
+      ASSERT_EQ(files, std::vector<std::string>{c.left});
+      for (int stage = 0; stage < c.failingStage; ++stage) {
+        ReplayStage st;
+        EXPECT_TRUE(readReplayStage(folder / c.left, uint8_t(stage), st)) << stage;
+      }
+    } else {
+      EXPECT_EQ(files, std::vector<std::string>{});
+    }
+  }
+  fileCallFault = nullptr;
+}

@@ -3,13 +3,22 @@
 // title and for a stage, and the replay pause.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/font.h"
 #include "engine/registry.h"
 #include "engine/settings.h"
+#include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/sprites/scroll_bar.h"
 #include "engine/surface.h"
@@ -20,6 +29,7 @@
 #include "game/replay/replay_files.h"
 #include "screens/replay_list_scene.h"
 #include "game/player.h"
+#include "screens/menu_common.h"
 #include "screens/replay_pause_scene.h"
 #include "screens/title_scene.h"
 #include "tests/support/game_start.h"
@@ -32,6 +42,27 @@ namespace {
 
 // Marks the game's ship, so a load that did not happen can be seen not to have.
 constexpr int16_t untouchedX = 777;
+
+// Effects started since the last call, in order.
+std::vector<int> takeSounds() {
+  std::vector<int> out;
+  for (Voice& v : voices) {
+    if (!v.active.load() || v.repeats.load() == musicRepeats) continue;
+    out.push_back(v.slot.load());
+    v.active.store(0);
+  }
+  return out;
+}
+
+// What the name holds, as lstat sees it.
+std::string kindOf(const fs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return "nothing";
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(p).string();
+  return "file of " + std::to_string(st.st_size);
+}
 
 class ReplayListTest : public ::testing::Test {
  protected:
@@ -239,6 +270,104 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   EXPECT_EQ(currentScene, TransitionScene::instance());
   EXPECT_EQ(transitionTarget, game);
   EXPECT_EQ(transitionType, stageEntryTransitions[1]);
+}
+
+// A listed file that is broken or has become something else by the time PLAY
+// is pressed: the refusal sound at once, the list stays, nothing is removed.
+TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  game->subject->x = untouchedX;
+  recording = 1;
+  replaying = 0;
+  gameStartTime = {2007, 5, 1, 9, 30, 12};
+  stageIndex = 0;
+  recordReplay(game, true);
+  recordReplay(game, false);
+  recording = 0;
+  const fs::path file = dir / "replay" / "0705010930121.rep";
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  const fs::path good = dir / "good.rep";
+  fs::copy_file(file, good);
+
+  struct Case {
+    const char* name;
+    const char* said;  // on stderr; empty: only the sound
+  };
+  for (const Case& c : {Case{"short", ""}, Case{"slot-past-end", ""}, Case{"pipe", "is a pipe"},
+                        Case{"folder", "is a folder"}, Case{"dangling-link", "is a link"}, Case{"link", "is a link"},
+                        Case{"gone", "is missing"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    fs::copy_file(good, file);
+    open();
+    ASSERT_EQ(replayCount, 1);
+    const std::string name = c.name;
+    fs::remove(file);
+    if (name == "short") {
+      std::ofstream(file) << std::string(100, 'z');
+    } else if (name == "slot-past-end") {
+      std::string b = testing_support::readFile(good);
+      b.resize(b.size() - 1);
+      testing_support::writeFile(file, b);
+    } else if (name == "pipe") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else if (name == "folder") {
+      fs::create_directory(file);
+    } else if (name == "dangling-link") {
+      fs::create_symlink(dir / "nowhere", file);
+    } else if (name == "link") {
+      fs::create_symlink(good, file);  // a good file, but elsewhere
+    }
+    const std::string before = kindOf(file);
+    // Should PLAY wait on the pipe, it is let go from five seconds on.
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+      for (int n = 0; !done; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (n < 500) continue;
+        int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+    });
+    takeSounds();
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    tap(200, 300);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
+    EXPECT_EQ(currentScene, ReplayScene::instance());
+    EXPECT_FALSE(transitionRunning);
+    EXPECT_EQ(game->subject->x, untouchedX) << "the ship was not replaced";
+    if (*c.said) {
+      EXPECT_NE(err.find("0705010930121.rep " + std::string(c.said)), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    // Held, PLAY is refused once, not every frame.
+    hl::setKeyHeld(keyA, true);
+    for (int i = 0; i < 10; ++i) frame();
+    hl::setKeyHeld(keyA, false);
+    frame();
+    EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
+    done = true;
+    watch.join();
+    EXPECT_EQ(kindOf(file), before) << "left as it was";
+    currentScene->leave();
+    currentScene = nullptr;
+  }
+  // Mended, the same file plays.
+  fs::remove_all(file);
+  fs::copy_file(good, file);
+  open();
+  takeSounds();
+  tap(200, 300);
+  EXPECT_EQ(takeSounds(), std::vector<int>{menu::confirmSound});
+  EXPECT_EQ(currentScene, TransitionScene::instance());
 }
 
 TEST_F(ReplayListTest, ReplayPauseHoldsTheGameUntilATap) {

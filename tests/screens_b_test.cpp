@@ -439,6 +439,34 @@ TEST_F(EndScreens, NameEntryFinishesOnTheKeyboardsOk) {
   EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
 }
 
+TEST_F(EndScreens, NameEntryTakesTypedLettersAsTapsOnTheirKeysButNotFromButtonA) {
+  scoreCounter = 800;
+  newRank = insertHighScore();
+  NameEntryScene* entry = NameEntryScene::instance();
+  setScene(entry);
+  frames(30);
+  SoftKeyboard* kb = entry->keyboard;
+  hl::typeLetter('q');
+  frames(1);
+  EXPECT_STREQ(kb->text, "Q") << "Shift is on";
+  tap(kb->x + 6 + 2, kb->y + 67 + 2);  // Shift off
+  hl::typeLetter('w');
+  frames(1);
+  EXPECT_STREQ(kb->text, "Qw");
+  EXPECT_EQ(storedName(0), std::string("Qw\0\0", 4));
+  // The key of a letter that KEY SET made button A finishes the entry instead.
+  keyA = 'E';
+  hl::keyDown('E');
+  hl::typeLetter('e');
+  frames(1);
+  hl::keyUp('E');
+  frames(1);
+  keyA = platform::keys::Return;
+  EXPECT_STREQ(kb->text, "Qw");
+  ASSERT_EQ(currentScene, TransitionScene::instance());
+  EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
+}
+
 // ---- ScoreRow -------------------------------------------------------------------------
 
 class ScoreRowDraw : public EndScreens {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,7 @@ void put32(Bytes& b, size_t at, uint32_t v) {
 
 // A canonical 44-byte-header PCM file.
 Bytes pcmWav(uint32_t rate, uint16_t bits, const Bytes& data, uint16_t channels = 1) {
-  Bytes b(44);
+  Bytes b(44 + data.size());
   std::copy_n("RIFF", 4, b.begin());
   put32(b, 4, static_cast<uint32_t>(36 + data.size()));
   std::copy_n("WAVEfmt ", 8, b.begin() + 8);
@@ -42,7 +43,7 @@ Bytes pcmWav(uint32_t rate, uint16_t bits, const Bytes& data, uint16_t channels 
   put16(b, 34, bits);
   std::copy_n("data", 4, b.begin() + 36);
   put32(b, 40, static_cast<uint32_t>(data.size()));
-  b.insert(b.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), b.begin() + 44);
   return b;
 }
 

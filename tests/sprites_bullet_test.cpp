@@ -162,11 +162,10 @@ TEST_F(Bullets, BurstSpawnsItsRingOnceAndGoesAfterIt) {
   ASSERT_EQ(scene.root->firstChild, burst);
   for (Sprite* c = burst->firstChild; c; c = c->next == burst->firstChild ? nullptr : c->next)
     c->state = SpriteState::Remove;
-  // A first child that goes ends that frame's walk, so they may take some frames.
-  for (int n = 0; n < 8 && burst->firstChild; ++n) {
-    frame();
-    ASSERT_EQ(scene.root->firstChild, burst);
-  }
+  // The walk over the children goes on past each one that goes, the first
+  // included: all eight go in the one frame.
+  frame();
+  ASSERT_EQ(scene.root->firstChild, burst);
   EXPECT_EQ(burst->firstChild, nullptr);
   frame();  // then the burst
   EXPECT_EQ(scene.root->firstChild, nullptr);

@@ -199,8 +199,8 @@ TEST_F(Terrain, RoofWhoseChildrenRemoveThemselves) {
   node.draw();
   EXPECT_EQ(at(130, 170), 0x0F0F);
 
-  // The first of two goes: the walk stops there as the sprite tree's does, and
-  // the survivor is left at its offset.
+  // The first of two goes: the walk goes on to the survivor, as the sprite
+  // tree's does, which is updated over the roof and given back its offset.
   auto* survivor = new Probe(-3, 4);
   roof->addChildFront(survivor);
   auto* first = new Sprite(1, 1, 0, 0, 0, 0);
@@ -209,6 +209,7 @@ TEST_F(Terrain, RoofWhoseChildrenRemoveThemselves) {
   ASSERT_TRUE(node.update());
   EXPECT_EQ(roof->firstChild, survivor);
   EXPECT_EQ(survivor->next, survivor);
+  EXPECT_EQ(survivor->updatedAt, std::make_pair(117, 164));
   EXPECT_EQ(survivor->x, -3);
   EXPECT_EQ(survivor->y, 4);
   ASSERT_TRUE(node.update());

@@ -1,6 +1,7 @@
 #include "engine/sprites/elevated.h"
 
 #include "engine/blitter.h"
+#include "engine/collision_walk.h"
 #include "engine/draw.h"
 #include "engine/image_set.h"
 #include "engine/surface.h"
@@ -40,17 +41,12 @@ void drawChildrenAt(Sprite& g, int16_t dx, int16_t dy) {
 }
 
 bool collideChildrenAt(Sprite& g, int16_t dx, int16_t dy, Sprite* other) {
-  Sprite* c = g.firstChild;
-  if (!c) return false;
-  do {
-    Sprite* n = c->next;
+  return collideChildRing(g, [dx, dy, other](Sprite* c) {
     shift(*c, dx, dy);
     bool hit = c->collide(other);
     shift(*c, static_cast<int16_t>(-dx), static_cast<int16_t>(-dy));
-    if (hit) return true;
-    c = n;
-  } while (c != g.firstChild);
-  return false;
+    return hit;
+  });
 }
 
 // ---- ElevatedNode -------------------------------------------------------------

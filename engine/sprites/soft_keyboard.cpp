@@ -175,6 +175,17 @@ bool SoftKeyboard::handleInput() {
   return false;
 }
 
+void SoftKeyboard::typeKey(char c) {
+  if (y > SoftKeys::restY + 2) return;
+  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (static_cast<uint8_t>(lower) < 4) return;  // the blank keys' codes
+  for (int i = 0; i <= SoftKeys::space; ++i)
+    if (softKeyLayout[i].c == lower && i != SoftKeys::backspace) {
+      append(shift ? upper(lower) : lower);
+      return;
+    }
+}
+
 bool SoftKeyboard::update() {
   if (state == 1) {
     if (y > SoftKeys::restY + 2) y = static_cast<int16_t>(y - 4);

@@ -39,6 +39,10 @@ class SoftKeyboard : public Sprite {
   bool update() override;       // state 1 slides it up, anything else down
   void draw() override;
 
+  // What a tap on the key labelled c does (appends it, capitalised while Shift is
+  // on); nothing while the keyboard is moving, as for taps, or when no key has c.
+  void typeKey(char c);
+
   uint8_t done = 0;  // set by OK, never cleared here
   uint8_t shift = 0;
   char* text = nullptr;  // maxLen + 1 bytes, zero beyond the text

@@ -48,8 +48,6 @@ constexpr int16_t scrollerSlideWords[] = {
 
 using script::view;
 
-void vibrateMotor(uint16_t pulses, uint16_t onMs, uint16_t offMs) { vibrate(pulses, onMs, offMs); }
-
 // Each offset draws one number, x first.
 int16_t offsetDraw(const Recipe& r, int16_t bias) {
   int v = gameRand();
@@ -87,8 +85,6 @@ const MotionScript quakeScript = view(quakeWords);
 const MotionScript scrollerQuakeScript = view(scrollerQuakeWords);
 const MotionScript scrollerSlideScript = view(scrollerSlideWords);
 
-void (*vibrateHook)(uint16_t, uint16_t, uint16_t) = vibrateMotor;
-
 Sprite* list(int n) { return currentScene ? currentScene->layer(static_cast<std::size_t>(n)) : nullptr; }
 
 bool passThreshold(uint16_t& phase, uint16_t hp, const uint16_t* thresholds) {
@@ -107,7 +103,8 @@ void cancelBullets(int n) {
   Sprite* first = l->firstChild;
   Sprite* c = first;
   do {
-    if (c->collisionLayer == 6) {
+    // A bullet already on its way out (a sweep made a gem of it) gives none.
+    if (c->collisionLayer == 6 && c->state != SpriteState::Remove) {
       if (Sprite* gem = spawnObject(20, c->x, c->y, 0, 0, 0, 15, 0)) {
         if (Sprite* effects = list(11))
           effects->addChild(gem, 1);
@@ -147,7 +144,7 @@ void changePhase(Sprite& boss, const Recipe& r, uint16_t newPhase, Sprite* core)
   } else {
     boss.setScript(&quakeScript);
   }
-  if (vibrateHook) vibrateHook(newPhase == defeatPhase ? 5 : 1, 250, 20);
+  vibrate(newPhase == defeatPhase ? 5 : 1, 250, 20);
   scoreCounter = static_cast<uint16_t>(scoreCounter + r.phaseScore);
 }
 
@@ -222,7 +219,7 @@ void handOver(Sprite* secondForm, uint16_t backgroundExtra) {
       delete secondForm;
   }
   addWarningBanner();
-  if (vibrateHook) vibrateHook(16, 250, 20);
+  vibrate(16, 250, 20);
 }
 
 }  // namespace boss

@@ -56,9 +56,6 @@ extern const MotionScript scrollerQuakeScript;
 // faster and faster, then removes itself with everything on it.
 extern const MotionScript scrollerSlideScript;  // program 19
 
-// Seam to the vibration motor; tests point it at a recorder.
-extern void (*vibrateHook)(uint16_t pulses, uint16_t onMs, uint16_t offMs);
-
 // Display list n of the current scene, or null.
 Sprite* list(int n);
 

@@ -10,6 +10,7 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/gauge.h"
 #include "engine/surface.h"
+#include "engine/vibration.h"
 #include "game/bosses/boss_common.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/enemies/enemy_common.h"
@@ -294,7 +295,7 @@ void BattleshipCore::onEvent(Sprite*, int) {
     parent->setScript(&battleship_programs::sinking);
     parent->state = Battleship::sinking;
   }
-  if (boss::vibrateHook) boss::vibrateHook(3, 250, 20);
+  vibrate(3, 250, 20);
   scoreCounter = static_cast<uint16_t>(scoreCounter + 50);
   boss::addWarningBanner();
 }

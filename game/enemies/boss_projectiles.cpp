@@ -52,8 +52,21 @@ SerpentSegment* spawnSerpentSegment(int16_t x, int16_t y, uint16_t direction) {
   if (static_cast<int>(sceneTime()) <= static_cast<int>(serpentDeathTime) + SerpentSegment::restFrames)
     return nullptr;
   auto* s = new (std::nothrow) SerpentSegment(x, y, direction, static_cast<uint16_t>(serpentCount));
-  if (s) serpentCount = static_cast<int16_t>(serpentCount + 1);
+  if (s) {
+    serpentCount = static_cast<int16_t>(serpentCount + 1);
+    s->counted = true;
+  }
   return s;
+}
+
+SerpentSegment::~SerpentSegment() { leaveCount(); }
+
+void SerpentSegment::leaveCount() {
+  if (!counted) return;
+  counted = false;
+  // The boss zeroes the count itself too (when it is made, at a phase
+  // change): a segment outliving that must not take it below 0.
+  if (serpentCount > 0) serpentCount = static_cast<int16_t>(serpentCount - 1);
 }
 
 SerpentSegment::SerpentSegment(int16_t x_, int16_t y_, uint16_t direction_, uint16_t index_)
@@ -133,7 +146,7 @@ void SerpentSegment::onEvent(Sprite*, int) {
     serpentHistoryX[0] = deadHead;
     serpentDeathTime = sceneTime();
   }
-  serpentCount = static_cast<int16_t>(serpentCount - 1);
+  leaveCount();
   state = SpriteState::Remove;
 }
 

@@ -31,10 +31,16 @@ class WeavingOrb : public Bullet {
 class SerpentSegment : public Bullet {
  public:
   SerpentSegment(int16_t x, int16_t y, uint16_t direction, uint16_t index);
+  ~SerpentSegment() override;
   bool update() override;
   void onEvent(Sprite* sender, int code) override;
 
   uint16_t index = 0;
+  // In serpentCount: set by spawnSerpentSegment, cleared when the segment
+  // leaves the count, which it does once however it goes (shot, swept by a
+  // bomb, deleted by a phase change).
+  bool counted = false;
+  void leaveCount();
 
   // A body segment shows the head's position this many frames per index ago.
   static constexpr int framesPerSegment = 4;

@@ -277,6 +277,13 @@ void ScoreGem::draw() {
              BlitMode::KeyedCopy, tint[p], 0);
 }
 
+bool sweepIntoGem(Sprite& bullet) {
+  if (bullet.state == SpriteState::Remove) return false;
+  bullet.state = SpriteState::Remove;
+  addToList(DisplayList::Effects, new (std::nothrow) ScoreGem(bullet.x, bullet.y, 0, 0, 0, 15));
+  return true;
+}
+
 // ---- factories ---------------------------------------------------------------------
 
 Sprite* createDebris(int x, int y, int speed, uint16_t direction, uint16_t scriptId, uint16_t imageSetId,

@@ -73,6 +73,12 @@ class ScoreGem : public Sprite {
   static constexpr uint32_t contactRange2 = 4 * 4;
 };
 
+// A sweep (a Scout's, a shock wave's) turns an enemy bullet into a score gem
+// in list 11; the bullet goes at its next update. One already on its way out
+// gives nothing, so a bullet gives one gem however many sweeps meet it before
+// it goes. False when it gave none.
+bool sweepIntoGem(Sprite& bullet);
+
 // Object kind 22: (x, y, speed, direction, noRing, imageBase, size).
 Sprite* spawnExplosion(int x, int y, int speed, uint16_t direction, uint16_t noRing, uint16_t imageBase,
                        uint16_t size);

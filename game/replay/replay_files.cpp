@@ -60,8 +60,6 @@ bool readAll(int fd, uint8_t* bytes, std::size_t n, off_t at) {
   return true;
 }
 
-bool closeChecked(int fd) { return ::close(fd) == 0 || errno == EINTR; }
-
 std::filesystem::path replayFolderPath(std::string_view name) {
   return appFilePath("replay") / std::filesystem::path(std::string(name));
 }
@@ -109,44 +107,40 @@ bool stampFree(const platform::LocalTime& t) {
 void createFirstFile() {
   // A game started in the same second as another, or in the hour repeated
   // when the clocks go back, takes the next free second: never another
-  // game's file, never through a link planted at the name.
+  // game's file, never through a link planted at the name. The file appears
+  // with its whole header or not at all.
   replayFilePath.clear();
-  platform::LocalTime t = gameStartTime;
-  int fd = -1;
-  for (int tries = 0; tries < 3600 && fd < 0; ++tries, nextSecond(t)) {
-    if (!stampFree(t)) continue;
-    const std::filesystem::path name = replayFolderPath(replayFileName(t, 1));
-    fd = openRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      replayFilePath = name;
-      replayNameTime = t;
-      break;
-    }
-    if (errno != EEXIST && errno != ELOOP) return;
-  }
-  if (fd < 0) return;
   ReplayFile empty;
   empty.difficulty = difficultySetting;
   uint8_t header[replayHeaderSize];
   encodeReplayHeader(empty, header);
-  bool ok = writeAll(fd, header, sizeof header, 0) && ::fdatasync(fd) == 0;
-  ok = closeChecked(fd) && ok;
-  if (!ok) {
-    // A file without its whole header can hold no stage: better none at all.
-    ::unlink(replayFilePath.c_str());
-    replayFilePath.clear();
-    return;
+  platform::LocalTime t = gameStartTime;
+  for (int tries = 0; tries < 3600; ++tries, nextSecond(t)) {
+    if (!stampFree(t)) continue;
+    const std::filesystem::path name = replayFolderPath(replayFileName(t, 1));
+    if (createWholeFile(name, header, sizeof header)) {
+      replayFilePath = name;
+      replayNameTime = t;
+      return;
+    }
+    if (errno != EEXIST) {
+      std::fprintf(stderr, "skylance: %s could not be made (%s); this game is not recorded\n", name.c_str(),
+                   std::strerror(errno));
+      return;
+    }
   }
-  syncFolder(replayFilePath.parent_path());
 }
 
-void storeStage() {
-  int fd = openRetrying(replayFilePath.c_str(), O_RDWR | O_NOFOLLOW);
-  if (fd < 0) return;
+// Appends the stage's archive and then writes its slot; false (errno set)
+// when the slot could not be written whole.
+bool storeStage() {
+  int fd = openRetrying(replayFilePath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(replayHeaderSize)) {
     ::close(fd);
-    return;
+    errno = EINVAL;
+    return false;
   }
   const off_t end = st.st_size;
 
@@ -164,12 +158,12 @@ void storeStage() {
   bool ok = archive && addArchiveEntryFromMemory(archive, u"fsm", input.data(), replayInputBytes) == zipOk &&
             getArchiveBytes(archive, &bytes, &length) == zipOk && bytes && length > 0 &&
             uint64_t(end) + length <= UINT32_MAX;
+  int error = ok ? 0 : ENOMEM;
   // The archive goes down first and the slot only once it is whole, so a slot
   // never names bytes that are not there.
   if (ok) {
     ok = writeAll(fd, bytes, length, end) && ::fdatasync(fd) == 0;
-    // Drop a partial tail; should that fail too, no slot points at it.
-    if (!ok && ::ftruncate(fd, end) != 0) ok = false;
+    if (!ok) error = errno;
   }
   if (ok) {
     ReplaySlot slot;
@@ -178,10 +172,35 @@ void storeStage() {
     slot.size = length;
     uint8_t record[replaySlotSize];
     encodeReplaySlot(slot, record);
-    if (writeAll(fd, record, sizeof record, off_t(1 + replaySlotSize * stageIndex))) ::fdatasync(fd);
+    ok = writeAll(fd, record, sizeof record, off_t(1 + replaySlotSize * stageIndex)) && ::fdatasync(fd) == 0;
+    if (!ok) error = errno;
   }
+  // Drop a partial tail; should that fail too, no slot points at it.
+  if (!ok) (void)::ftruncate(fd, end);
   ::close(fd);
   if (archive) closeArchiveWriter(archive);
+  errno = error;
+  return ok;
+}
+
+// A stage that could not be stored ends the recording: the file goes back to
+// the name of the stages it holds (or goes, when it holds none), so the list
+// never shows a stage that cannot be played, and later stages write nothing.
+void abandonRecording() {
+  const int error = errno;
+  const std::filesystem::path file = replayFilePath;
+  replayFilePath.clear();
+  if (stageIndex == 0) {
+    ::unlink(file.c_str());
+    std::fprintf(stderr, "skylance: the first stage could not be written to %s (%s); this game is not recorded\n",
+                 file.c_str(), std::strerror(error));
+  } else {
+    const std::filesystem::path back = replayFolderPath(replayFileName(replayNameTime, stageIndex));
+    if (back != file) moveNoReplace(file, back);
+    std::fprintf(stderr, "skylance: stage %d could not be written to %s (%s); the replay keeps the stages before it\n",
+                 stageIndex + 1, file.c_str(), std::strerror(error));
+  }
+  syncFolder(file.parent_path());
 }
 
 }  // namespace
@@ -222,6 +241,21 @@ std::string replayFileName(const platform::LocalTime& t, int n) {
   return name;
 }
 
+bool replayStageOpen() { return stageOpen && !replaying && recording && !replayFilePath.empty(); }
+
+void removeReplayLeftovers() {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(appFilePath("replay"), ec), end;
+  std::vector<std::filesystem::path> leftovers;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == replayNameLength + 4 && name.substr(replayNameLength) == ".tmp" &&
+        isReplayFileName(std::string_view(name).substr(0, replayNameLength)))
+      leftovers.push_back(it->path());
+  }
+  for (const std::filesystem::path& p : leftovers) ::unlink(p.c_str());
+}
+
 void recordReplay(Scene* scene, bool isStart) {
   // A replay being watched must never write into the last recorded game.
   if (!recording || replaying) return;
@@ -245,15 +279,19 @@ void recordReplay(Scene* scene, bool isStart) {
     }
     return;
   }
-  if (stageOpen && !replayFilePath.empty()) storeStage();
+  if (stageOpen && !replayFilePath.empty() && !storeStage()) abandonRecording();
   stageOpen = false;
   std::memset(replayPlayerState, 0, replayStateSize);
 }
 
 bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out) {
   if (stage >= replayStageCount) return false;
-  int fd = openRetrying(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
+  std::string why;
+  int fd = openRegularFile(path, O_RDONLY, why);
+  if (fd < 0) {
+    std::fprintf(stderr, "skylance: %s is %s: it is not played\n", path.c_str(), why.c_str());
+    return false;
+  }
   struct stat st;
   uint8_t header[replayHeaderSize];
   ReplayFile file;

@@ -69,7 +69,14 @@ extern uint8_t replayPlayerState[replayStateSize];
 
 // Called by the game scene while a game is recorded: isStart at a stage's
 // start (after the ship is placed), false at its end. `scene` is the GameScene.
+// A new file appears with its whole header or not at all. A stage that cannot
+// be stored is said on stderr and ends the recording, the file keeping (and
+// named for) the stages before it.
 void recordReplay(Scene* scene, bool isStart);
+// A recorded stage has started and not yet been stored.
+bool replayStageOpen();
+// Removes the temporary files of new replays that a stopped run left behind.
+void removeReplayLeftovers();
 
 // One stage read back and checked; nothing of the game is touched.
 struct ReplayStage {
@@ -80,7 +87,8 @@ struct ReplayStage {
 // Reads stage `stage` of the file at `path`. False for anything short of a
 // whole, well-formed stage: a short or unreadable file, a slot outside the
 // file, an archive that does not open, no "fsm" entry, an entry of another
-// size, a data or CRC error, a state out of range.
+// size, a data or CRC error, a state out of range. Anything but a plain file
+// (a link, a pipe, a folder) is not read, and stderr says so.
 bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out);
 
 // PLAY: reads stage `stage` of replay/`name` and, only when all of it is sound,

@@ -171,6 +171,8 @@ std::filesystem::path dataDirectory() {
   return s.dataDir;
 }
 
+bool dataDirectoryFound() { return true; }
+
 void setCurrentThreadPriority(ThreadPriority p) { logPriority(currentThreadId(), p); }
 
 ThreadId currentThreadId() {
@@ -281,6 +283,11 @@ void keyDown(uint16_t vk) {
   pushEvent(e);
 }
 void keyUp(uint16_t vk) { st().keys.release(vk); }
+void typeLetter(char c) {
+  Event e{EventType::Letter};
+  e.key = static_cast<uint16_t>(c);
+  pushEvent(e);
+}
 void setKeyHeld(uint16_t vk, bool held) { st().keys.set(vk, held); }
 void stylusDown(int16_t x, int16_t y) {
   stylusMove(x, y);

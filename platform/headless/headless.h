@@ -48,6 +48,9 @@ void pushEvent(const Event& e);
 // frame, as on the SDL backend.
 void keyDown(uint16_t vk);               // queues KeyDown and holds the key
 void keyUp(uint16_t vk);
+// Queues the Letter event of a desktop key that types c ('a'-'z'); the key's own
+// KeyDown, if any, is keyDown's.
+void typeLetter(char c);
 void setKeyHeld(uint16_t vk, bool held);  // state only, no event
 void stylusDown(int16_t x, int16_t y);   // queues StylusDown, holds the stylus
 void stylusMove(int16_t x, int16_t y);

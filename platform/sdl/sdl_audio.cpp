@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "platform/audio.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -5,6 +11,31 @@ namespace platform {
 namespace {
 
 SDL_AudioDeviceID device = 0;
+
+// The sound libraries under SDL write their complaints about a missing device
+// straight to stderr, many lines of them; the game says it in one. Nothing else
+// runs yet while the output opens (the mixer starts after it).
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 SDL_AudioDeviceID tryOpen(const char* name) {
   SDL_AudioSpec want{};
@@ -21,11 +52,23 @@ SDL_AudioDeviceID tryOpen(const char* name) {
 
 bool openAudio() {
   if (device) return true;
-  device = tryOpen(nullptr);
-  // Then every device in turn, rereading the count after each failure.
-  for (int i = 0; !device && i < SDL_GetNumAudioDevices(0); ++i)
-    if (const char* name = SDL_GetAudioDeviceName(i, 0)) device = tryOpen(name);
-  if (!device) return false;
+  std::string why;
+  {
+    QuietStderr quiet;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+    } else {
+      device = tryOpen(nullptr);
+      // Then every device in turn, rereading the count after each failure.
+      for (int i = 0; !device && i < SDL_GetNumAudioDevices(0); ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0)) device = tryOpen(name);
+      if (!device) why = SDL_GetError();
+    }
+  }
+  if (!device) {
+    std::fprintf(stderr, "skylance: no sound device (%s): playing without sound\n", why.empty() ? "none found" : why.c_str());
+    return false;
+  }
   SDL_PauseAudioDevice(device, 0);
   return true;
 }

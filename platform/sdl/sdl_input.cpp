@@ -14,6 +14,9 @@ struct Input {
   int16_t stylusX = 0, stylusY = 0;
   // Left stick directions as pad keys: Left, Up, Right, Down while pushed.
   bool stick[4] = {};
+  // The device key each desktop key down now pressed, so that its release lets
+  // go of that one (a key the window kept for itself pressed none).
+  uint16_t pressedBy[SDL_NUM_SCANCODES] = {};
 };
 
 Input& in() {
@@ -72,15 +75,41 @@ void programPoint(int x, int y, int16_t& outX, int16_t& outY) {
   outY = static_cast<int16_t>(y);
 }
 
+bool fullScreenShortcut(const SDL_KeyboardEvent& k) {
+  const SDL_Keycode key = k.keysym.sym;
+  return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT));
+}
+
+char typedLetter(const SDL_KeyboardEvent& k) {
+  if (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return 0;
+  const SDL_Keycode key = k.keysym.sym;
+  return key >= SDLK_a && key <= SDLK_z ? static_cast<char>('a' + (key - SDLK_a)) : 0;
+}
+
 void noteInput(const SDL_Event& e) {
   Input& s = in();
   switch (e.type) {
-    case SDL_KEYDOWN:
-      if (!e.key.repeat) s.latch.press(keyToVk(e.key.keysym.sym));
+    case SDL_KEYDOWN: {
+      if (e.key.repeat || fullScreenShortcut(e.key)) break;
+      const uint16_t vk = keyToVk(e.key.keysym.sym);
+      const unsigned sc = static_cast<unsigned>(e.key.keysym.scancode);
+      if (sc > 0 && sc < SDL_NUM_SCANCODES) {
+        if (s.pressedBy[sc]) break;  // a second down without an up in between
+        s.pressedBy[sc] = vk;
+      }
+      if (vk) s.latch.press(vk);
       break;
-    case SDL_KEYUP:
-      s.latch.release(keyToVk(e.key.keysym.sym));
+    }
+    case SDL_KEYUP: {
+      const unsigned sc = static_cast<unsigned>(e.key.keysym.scancode);
+      if (sc > 0 && sc < SDL_NUM_SCANCODES) {
+        if (s.pressedBy[sc]) s.latch.release(s.pressedBy[sc]);
+        s.pressedBy[sc] = 0;
+      } else if (!fullScreenShortcut(e.key)) {
+        s.latch.release(keyToVk(e.key.keysym.sym));
+      }
       break;
+    }
     case SDL_CONTROLLERBUTTONDOWN:
       s.latch.press(buttonToVk(e.cbutton.button));
       break;
@@ -96,7 +125,9 @@ void noteInput(const SDL_Event& e) {
       resetInput();
       break;
     case SDL_MOUSEMOTION:
-      programPoint(e.motion.x, e.motion.y, s.stylusX, s.stylusY);
+      // A pointer that hovers is no stylus: the stylus stays where it last
+      // touched, which is where menus look for a tap after its release.
+      if (s.latch.down(keys::Stylus)) programPoint(e.motion.x, e.motion.y, s.stylusX, s.stylusY);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
@@ -110,7 +141,7 @@ void noteInput(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       // Keys let go while another window has the focus send their releases there.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.latch.clear();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) resetInput();
       break;
     default:
       break;
@@ -123,6 +154,7 @@ void resetInput() {
   Input& s = in();
   s.latch.clear();
   for (bool& d : s.stick) d = false;
+  for (uint16_t& vk : s.pressedBy) vk = 0;
 }
 
 }  // namespace sdl

@@ -21,8 +21,16 @@ void frameBufferSize(int& width, int& height);
 // Input: every SDL event passes here before it becomes a shell event; a frame
 // tick moves the key latch on.
 void noteInput(const SDL_Event& e);
+// F11 or Alt+Enter: the window's own, never a key of the device.
+bool fullScreenShortcut(const SDL_KeyboardEvent& k);
+// The letter a key-down types ('a'-'z'), or 0: none with Ctrl, Alt or Super.
+char typedLetter(const SDL_KeyboardEvent& k);
 void inputFrame();
 void resetInput();
+// True when a second copy of the game asked for this one's window since the
+// last call (it then comes to the front).
+bool windowRequested();
+
 // A point in frame-buffer pixels as the program's screen coordinates.
 void programPoint(int x, int y, int16_t& outX, int16_t& outY);
 

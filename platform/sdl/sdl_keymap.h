@@ -24,6 +24,12 @@ constexpr KeyBinding keyBindings[] = {
     {SDLK_UP, keys::Up},
     {SDLK_RIGHT, keys::Right},
     {SDLK_DOWN, keys::Down},
+    // The keypad steers as its arrows show; the top-row digits below keep the
+    // device's phone layout (2 up, 8 down).
+    {SDLK_KP_8, keys::Up},
+    {SDLK_KP_2, keys::Down},
+    {SDLK_KP_4, keys::Left},
+    {SDLK_KP_6, keys::Right},
     {SDLK_RETURN, keys::Return},  // A: super fire
     {SDLK_KP_ENTER, keys::Return},
     {SDLK_SPACE, keys::Return},
@@ -34,7 +40,8 @@ constexpr KeyBinding keyBindings[] = {
     // The on-screen keyboard deletes its last letter on these.
     {SDLK_BACKSPACE, keys::Star},
     {SDLK_DELETE, keys::Pound},
-    // The number keys: multi-tap letters in name entry, 2/4/6/8 steer.
+    // The number keys: multi-tap letters in name entry; the top row's 2/4/6/8
+    // steer as well. The keypad's other digits type too.
     {SDLK_0, '0'},
     {SDLK_1, '1'},
     {SDLK_2, '2'},
@@ -47,13 +54,9 @@ constexpr KeyBinding keyBindings[] = {
     {SDLK_9, '9'},
     {SDLK_KP_0, '0'},
     {SDLK_KP_1, '1'},
-    {SDLK_KP_2, '2'},
     {SDLK_KP_3, '3'},
-    {SDLK_KP_4, '4'},
     {SDLK_KP_5, '5'},
-    {SDLK_KP_6, '6'},
     {SDLK_KP_7, '7'},
-    {SDLK_KP_8, '8'},
     {SDLK_KP_9, '9'},
     // Other keys under a player's hands, as the device's keyboard codes them.
     {SDLK_TAB, 0x09},

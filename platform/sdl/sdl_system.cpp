@@ -1,4 +1,5 @@
 // Clock, files and threads for the SDL backend.
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/data_folder.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -23,23 +25,25 @@ LocalTime localTime() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::filesystem::path dataDirectory() {
-  static std::filesystem::path dir = [] {
-    std::filesystem::path p;
-    if (const char* home = std::getenv("SKYLANCE_HOME"); home && *home) {
-      p = home;
-    } else if (char* pref = SDL_GetPrefPath("", "skylance")) {
-      p = pref;
-      SDL_free(pref);
-    } else {
-      p = std::filesystem::current_path();
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(p, ec);
-    return p;
+namespace {
+const DataFolderChoice& dataFolder() {
+  static const DataFolderChoice choice = [] {
+    DataFolderChoice c = chooseDataFolder(std::getenv("SKYLANCE_HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!c.note.empty()) std::fprintf(stderr, "skylance: %s\n", c.note.c_str());
+    return c;
   }();
-  return dir;
+  return choice;
 }
+}  // namespace
+
+// Without a folder: a file, so that nothing can be opened or made under it (not
+// even by root), and every save fails as on a full disk.
+std::filesystem::path dataDirectory() {
+  const DataFolderChoice& c = dataFolder();
+  return c.folder.empty() ? std::filesystem::path("/dev/null") : c.folder;
+}
+
+bool dataDirectoryFound() { return !dataFolder().folder.empty(); }
 
 namespace {
 SDL_ThreadPriority sdlPriority(ThreadPriority p) {

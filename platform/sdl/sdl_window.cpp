@@ -1,10 +1,8 @@
 // The SDL2 backend's window, frame timer, messages and display.
-#include <sys/file.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,7 +26,9 @@ struct Video {
   bool quitPosted = false;
   int quitCode = 0;
   SDL_GameController* pad = nullptr;
-  int lockFd = -1;
+  // Shell events made from SDL events and not yet handed out (a letter key
+  // makes two).
+  std::deque<Event> ready;
 };
 
 Video& v() {
@@ -42,11 +42,28 @@ void ensureInit() {
   // SDL blocks the screensaver by default; we only do that while a replay plays.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0)
-    SDL_Log("SDL_Init: %s", SDL_GetError());
+  // Video waits for the window and sound for openAudio: each fails in its own way.
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) SDL_Log("SDL_Init: %s", SDL_GetError());
   s.initialised = true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;  // keys and mouse only
   for (int i = 0; i < SDL_NumJoysticks() && !s.pad; ++i)
     if (SDL_IsGameController(i)) s.pad = SDL_GameControllerOpen(i);
+}
+
+// A game that cannot show itself says so and ends, at once, rather than run on
+// with no window.
+[[noreturn]] void noWindow(const char* what) {
+  std::fprintf(stderr, "skylance: cannot open the game's window: %s (%s)\n", what, SDL_GetError());
+  SDL_Quit();
+  std::exit(1);
+}
+
+void ensureVideo() {
+  ensureInit();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) noWindow("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
+  // The game reads keys, not text: no input method gets between it and them.
+  SDL_StopTextInput();
 }
 
 // The device's screen size, read when the display is opened; other sizes
@@ -75,59 +92,95 @@ void toggleFullscreen() {
   SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Turns one SDL event into a shell event; false when it means nothing to the shell.
-bool translate(const SDL_Event& e, Event& out) {
+// Shows the last frame again: what the window needs after another window or
+// the desktop painted over it, whether or not the game is running frames.
+void repaint() {
+  Video& s = v();
+  if (!s.renderer || !s.texture) return;
+  if (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s.renderer);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderPresent(s.renderer);
+}
+
+// A second copy of the game asked for this one.
+void bringToFront() {
+  Video& s = v();
+  if (!s.window) return;
+  SDL_ShowWindow(s.window);
+  if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(s.window);
+  SDL_RaiseWindow(s.window);
+}
+
+void emit(const Event& e) { v().ready.push_back(e); }
+
+void emitKey(uint16_t vk) {
+  Event e{EventType::KeyDown};
+  e.key = vk;
+  emit(e);
+}
+
+// Turns one SDL event into the shell events it means, if any.
+void translate(const SDL_Event& e) {
   sdl::noteInput(e);
   switch (e.type) {
     case SDL_QUIT:
-      out = Event{EventType::Close};
-      return true;
+      emit(Event{EventType::Close});
+      break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        out = Event{EventType::Activate};
-        return true;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          emit(Event{EventType::Activate});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          emit(Event{EventType::Deactivate});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          repaint();
+          break;
+        default:
+          break;
       }
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        out = Event{EventType::Deactivate};
-        return true;
-      }
-      return false;
+      break;
     case SDL_KEYDOWN: {
-      SDL_Keycode k = e.key.keysym.sym;
-      if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+      if (sdl::fullScreenShortcut(e.key)) {
         if (!e.key.repeat) toggleFullscreen();
-        return false;
+        break;
       }
-      uint16_t vk = sdl::keyToVk(k);
-      if (!vk) return false;
-      out = Event{EventType::KeyDown};
-      out.key = vk;
-      return true;
+      if (uint16_t vk = sdl::keyToVk(e.key.keysym.sym)) emitKey(vk);
+      if (char letter = sdl::typedLetter(e.key)) {
+        Event typed{EventType::Letter};
+        typed.key = static_cast<uint16_t>(letter);
+        emit(typed);
+      }
+      break;
     }
-    case SDL_CONTROLLERBUTTONDOWN: {
-      uint16_t vk = sdl::buttonToVk(e.cbutton.button);
-      if (!vk) return false;
-      out = Event{EventType::KeyDown};
-      out.key = vk;
-      return true;
-    }
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (uint16_t vk = sdl::buttonToVk(e.cbutton.button)) emitKey(vk);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (!v().pad) v().pad = SDL_GameControllerOpen(e.cdevice.which);
-      return false;
+      break;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (v().pad && SDL_GameControllerGetJoystick(v().pad) &&
           SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(v().pad)) == e.cdevice.which) {
         SDL_GameControllerClose(v().pad);
         v().pad = nullptr;
       }
-      return false;
-    case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button != SDL_BUTTON_LEFT) return false;
-      out = Event{e.button.clicks >= 2 ? EventType::DoubleTap : EventType::StylusDown};
-      sdl::programPoint(e.button.x, e.button.y, out.x, out.y);
-      return true;
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      Event tap{e.button.clicks >= 2 ? EventType::DoubleTap : EventType::StylusDown};
+      sdl::programPoint(e.button.x, e.button.y, tap.x, tap.y);
+      emit(tap);
+      break;
+    }
     default:
-      return false;
+      break;
   }
 }
 
@@ -143,23 +196,8 @@ void frameBufferSize(int& width, int& height) {
 }
 }  // namespace sdl
 
-bool acquireInstance(std::string_view name) {
-  ensureInit();
-  if (v().lockFd >= 0) return true;  // this process holds it from an earlier start-up
-  std::filesystem::path dir = dataDirectory();
-  std::string file = "instance-" + std::string(name) + ".lock";
-  int fd = ::open((dir / file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return true;  // no lock possible: better to run than to refuse
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  v().lockFd = fd;
-  return true;
-}
-
 void createWindow(std::string_view title) {
-  ensureInit();
+  ensureVideo();
   ensureFrameBuffer();
   Video& s = v();
   // The largest whole-number scale that fits the desktop.
@@ -171,17 +209,16 @@ void createWindow(std::string_view title) {
   std::string t = title == "7133" ? std::string("Skylance") : std::string(title);
   s.window = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.fbWidth * scale,
                               s.fbHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!s.window) {
-    SDL_Log("SDL_CreateWindow: %s", SDL_GetError());
-    return;
-  }
+  if (!s.window) noWindow("the display refused it");
   s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!s.renderer) return;
+  if (!s.renderer) noWindow("nothing can draw in it");
   SDL_RenderSetLogicalSize(s.renderer, s.fbWidth, s.fbHeight);
   SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
   s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, s.fbWidth,
                                 s.fbHeight);
+  if (!s.texture) noWindow("nothing can draw in it");
+  SDL_UpdateTexture(s.texture, nullptr, s.fb.data(), s.fbWidth * 2);  // black until the first frame
   setWindowIcon(s.window);
 }
 
@@ -201,9 +238,19 @@ bool waitEvent(Event& out) {
       out.code = s.quitCode;
       return true;
     }
+    if (!s.ready.empty()) {
+      out = s.ready.front();
+      s.ready.pop_front();
+      return true;
+    }
+    if (sdl::windowRequested()) bringToFront();
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (translate(e, out)) return true;
+    bool any = false;
+    while (!any && SDL_PollEvent(&e)) {
+      translate(e);
+      any = !s.ready.empty();
+    }
+    if (any) continue;
     uint32_t now = SDL_GetTicks();
     if (s.timer.take(now)) {
       sdl::inputFrame();
@@ -212,7 +259,7 @@ bool waitEvent(Event& out) {
     }
     int wait = s.timer.running() ? static_cast<int>(s.timer.remaining(now)) : 100;
     if (wait < 1) wait = 1;
-    if (SDL_WaitEventTimeout(&e, wait) && translate(e, out)) return true;
+    if (SDL_WaitEventTimeout(&e, wait)) translate(e);
   }
 }
 
@@ -236,9 +283,11 @@ void closeDisplay() {
   s.fb.clear();
   s.timer.stop();
   s.quitPosted = false;
+  s.ready.clear();
   sdl::resetInput();
 }
-void suspendDisplay() {}
+// The frames stop: the window keeps showing the last one (see translate).
+void suspendDisplay() { repaint(); }
 void resumeDisplay() {}
 uint16_t* beginDraw() { return v().fb.data(); }
 void endDraw() {}
@@ -247,10 +296,7 @@ void presentFrame() {
   Video& s = v();
   if (!s.renderer || !s.texture) return;
   SDL_UpdateTexture(s.texture, nullptr, s.fb.data(), s.fbWidth * 2);
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s.renderer);
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-  SDL_RenderPresent(s.renderer);
+  repaint();
 }
 
 }  // namespace platform

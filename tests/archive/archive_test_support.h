@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,26 @@ class FixedClock {
 public:
     FixedClock() { setZipTimeSource({fixedNow, identityUtc, identityUtc}); }
     ~FixedClock() { resetZipTimeSource(); }
+};
+
+// Sets the process's time zone (TZ) for a test's lifetime and puts the old one back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = getenv("TZ")) had_ = true, saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        had_ ? setenv("TZ", saved_.c_str(), 1) : unsetenv("TZ");
+        tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
 };
 
 class TempDir {

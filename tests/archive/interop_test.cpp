@@ -1,5 +1,7 @@
 // Archives checked against Info-ZIP zip/unzip and Python's zipfile, made at test time.
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
@@ -70,6 +72,16 @@ with open(os.path.join(folder, 'py-stream.zip'), 'wb') as f:
             w.write(b)
 with zipfile.ZipFile(os.path.join(folder, 'py-stream.zip')) as z:
     assert all(i.flag_bits & 8 for i in z.infolist()), "expected data descriptors"
+# Zip64 extra fields in the local headers, seekable and streamed.
+with zipfile.ZipFile(os.path.join(folder, 'py-zip64.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, data in (('a.txt', a), ('dir/b.bin', b)):
+        with z.open(name, 'w', force_zip64=True) as w:
+            w.write(data)
+with open(os.path.join(folder, 'py-zip64-stream.zip'), 'wb') as f:
+    with zipfile.ZipFile(Unseekable(f), 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in (('a.txt', a), ('dir/b.bin', b)):
+            with z.open(name, 'w', force_zip64=True) as w:
+                w.write(data)
 print("ok")
 )PY";
 
@@ -96,6 +108,7 @@ void expectOurReaderReads(const std::string& path, const std::vector<Expected>& 
             ASSERT_EQ(findArchiveEntry(h, e.name.c_str(), false, &index, &info), zipOk)
                 << std::string(e.name.begin(), e.name.end());
             EXPECT_EQ(info.uncompressedSize, e.data.size());
+            EXPECT_LE(info.compressedSize, bytes.size());
             EXPECT_EQ((info.attributes & 0x10) != 0, e.folder);
             std::vector<uint8_t> out(e.data.size() + 1);
             EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), uint32_t(out.size())), zipOk);
@@ -197,15 +210,24 @@ TEST(ZipInterop, OurReaderReadsInfoZipArchives) {
         " && zip -q - a.txt b.bin | cat > piped.zip && zip -q -P pw - a.txt b.bin | cat > locked-piped.zip"
         " && zip -q -z commented.zip a.txt b.bin < comment"
         " && cat prefix default.zip > prefixed.zip && cp prefixed.zip adjusted.zip && zip -q -A adjusted.zip"
-        " && zip -q -r dirs.zip sub && cat a.txt | zip -q - - | cat > stdin.zip";
+        " && zip -q -r dirs.zip sub && cat a.txt | zip -q - - | cat > stdin.zip"
+        " && zip -q -fz zip64.zip a.txt b.bin && zip -q -fz -0 zip64-stored.zip a.txt b.bin";
     auto made = run(commands);
     ASSERT_EQ(made.status, 0) << made.output;
     // Written to a pipe, entries end with data descriptors.
     for (const char* name : {"piped.zip", "locked-piped.zip", "stdin.zip"})
         EXPECT_TRUE(getU16(archive_test::readFile(dir.file(name)).data() + 6) & 8) << name;
+    // -fz keeps the central headers' uncompressed sizes in Zip64 fields.
+    {
+        const std::vector<uint8_t> bytes = archive_test::readFile(dir.file("zip64.zip"));
+        const uint8_t signature[] = {'P', 'K', 1, 2};
+        auto central = std::search(bytes.begin(), bytes.end(), signature, signature + 4);
+        ASSERT_LT(central + 46, bytes.end());
+        EXPECT_EQ(getU32(&*central + 24), 0xFFFFFFFFu);
+    }
     const std::vector<Expected> pair = {{u"a.txt", a}, {u"b.bin", b}};
     for (const char* name : {"default.zip", "nine.zip", "stored.zip", "piped.zip", "commented.zip",
-                             "prefixed.zip", "adjusted.zip"})
+                             "prefixed.zip", "adjusted.zip", "zip64.zip", "zip64-stored.zip"})
         expectOurReaderReads(dir.file(name), pair);
     expectOurReaderReads(dir.file("locked.zip"), pair, "pw");
     expectOurReaderReads(dir.file("locked-piped.zip"), pair, "pw");
@@ -240,7 +262,15 @@ TEST(ZipInterop, OurReaderReadsPythonArchives) {
     writeFile(dir.file("make.py"), std::string(pythonMakeArchives));
     auto made = run("python3 " + quoted(dir.file("make.py")) + " " + quoted(dir.path().string()));
     ASSERT_EQ(made.status, 0) << made.output;
-    for (const char* name : {"py-stored.zip", "py-deflated.zip", "py-stream.zip"})
+    // force_zip64 leaves the sizes of the local headers to their Zip64 fields.
+    for (const char* name : {"py-zip64.zip", "py-zip64-stream.zip"}) {
+        const std::vector<uint8_t> bytes = archive_test::readFile(dir.file(name));
+        ASSERT_GT(bytes.size(), 30u);
+        EXPECT_EQ(getU32(bytes.data() + 18), 0xFFFFFFFFu) << name;
+        EXPECT_EQ(getU16(bytes.data() + 30 + 5), 1) << name << ": no Zip64 field after the name";
+    }
+    for (const char* name : {"py-stored.zip", "py-deflated.zip", "py-stream.zip", "py-zip64.zip",
+                             "py-zip64-stream.zip"})
         expectOurReaderReads(dir.file(name), {{u"a.txt", a}, {u"dir/b.bin", b}});
 }
 
@@ -285,4 +315,112 @@ TEST(ZipInterop, OurReaderReadsEveryEntryOfAZip64Archive) {
         EXPECT_EQ(std::string(out.begin(), out.end()), expected);
     }
     EXPECT_EQ(closeArchiveReader(h), zipOk);
+}
+
+// An entry from memory carries the moment it was written: the DOS words as local wall time,
+// the "UT" field as unix seconds. unzip -l, which shows "UT" in its own zone, lists the local
+// time of that moment in the zone it runs in, whichever zone the archive was written in.
+TEST(ZipInterop, MemoryEntryTimesListAsLocalTime) {
+    REQUIRE_TOOL("unzip");
+    TempDir dir;
+    const struct {
+        const char* zone;
+        long offset;  // seconds east of UTC, all year
+    } zones[] = {{"UTC", 0}, {"Asia/Tokyo", 9 * 3600}};
+    const uint8_t data[] = {'s', 'k', 'y'};
+    for (const auto& written : zones) {
+        SCOPED_TRACE(written.zone);
+        archive_test::TimeZone zone(written.zone);
+        const time_t before = time(nullptr);
+        std::tm probe{};
+        localtime_r(&before, &probe);
+        ASSERT_EQ(probe.tm_gmtoff, written.offset) << "time zone data for " << written.zone << " is missing";
+        ZipHandle* h = createMemoryArchive(nullptr, 1000, "");
+        ASSERT_EQ(addArchiveEntryFromMemory(h, u"fsm", data, sizeof data), zipOk);
+        const uint8_t* start;
+        uint32_t length;
+        ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+        const std::vector<uint8_t> bytes(start, start + length);
+        closeArchiveWriter(h);
+        const time_t after = time(nullptr);
+        const std::string path = dir.file(std::string("t-") + (written.offset ? "east" : "utc") + ".zip");
+        writeFile(path, bytes);
+        // Our reader describes the same moment.
+        ZipHandle* r = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), "");
+        ZipEntryInfo info;
+        ASSERT_EQ(findArchiveEntry(r, u"fsm", false, nullptr, &info), zipOk);
+        EXPECT_GE(info.modificationTime, unixToFileTime(uint32_t(before)));
+        EXPECT_LE(info.modificationTime, unixToFileTime(uint32_t(after)));
+        closeArchiveReader(r);
+        for (const auto& listed : zones) {
+            auto shown = [&](time_t t) {
+                const time_t local = t + listed.offset;
+                std::tm tm{};
+                gmtime_r(&local, &tm);
+                char text[32];
+                std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+                return std::string(text);
+            };
+            auto list = run(std::string("TZ=") + listed.zone + " unzip -l " + quoted(path));
+            ASSERT_EQ(list.status, 0) << list.output;
+            EXPECT_TRUE(list.output.find(shown(before)) != std::string::npos ||
+                        list.output.find(shown(after)) != std::string::npos)
+                << "listed in " << listed.zone << ", expected " << shown(before) << ":\n" << list.output;
+        }
+    }
+}
+
+// Empty data from memory is an empty entry, written as an empty file's is, and every reader
+// takes it as empty.
+TEST(ZipInterop, EmptyEntryFromMemoryIsWrittenLikeAnEmptyFile) {
+    REQUIRE_TOOL("unzip");
+    REQUIRE_TOOL("python3");
+    TempDir dir;
+    writeFile(dir.file("empty"), std::string());
+    const std::string path = dir.file("empty.zip");
+    const std::string source = dir.file("empty");
+    const std::u16string wideSource = utf8ToWide(source.data(), source.size());
+    ZipHandle* h = createMemoryArchive(nullptr, 1000, "");
+    const uint8_t none[1] = {};
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"memory", none, 0), zipOk);
+    ASSERT_EQ(addArchiveEntryFromMemory(h, u"nothing", nullptr, 0), zipOk);
+    ASSERT_EQ(addArchiveEntry(h, u"a-file", wideSource.c_str(), 0, zipSourceFile), zipOk);
+    const uint8_t* start;
+    uint32_t length;
+    ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+    const std::vector<uint8_t> bytes(start, start + length);
+    closeArchiveWriter(h);
+    writeFile(path, bytes);
+    // Local headers of the same shape: flags, method, CRC, sizes, then the same Deflate bytes.
+    auto local = [&](size_t at) { return std::vector<uint8_t>(bytes.begin() + long(at) + 6, bytes.begin() + long(at) + 10); };
+    auto sizes = [&](size_t at) { return std::vector<uint8_t>(bytes.begin() + long(at) + 14, bytes.begin() + long(at) + 26); };
+    auto entryLength = [&](size_t at) { return 30 + getU16(bytes.data() + at + 26) + getU16(bytes.data() + at + 28) + getU32(bytes.data() + at + 18); };
+    auto dataOf = [&](size_t at) {
+        const size_t d = at + 30 + getU16(bytes.data() + at + 26) + getU16(bytes.data() + at + 28);
+        return std::vector<uint8_t>(bytes.begin() + long(d), bytes.begin() + long(d + getU32(bytes.data() + at + 18)));
+    };
+    const size_t memory = 0, nothing = entryLength(memory), file = nothing + entryLength(nothing);
+    for (size_t at : {memory, nothing}) {
+        EXPECT_EQ(local(at), local(file));
+        EXPECT_EQ(sizes(at), sizes(file));
+        EXPECT_EQ(dataOf(at), dataOf(file));
+    }
+    EXPECT_EQ(getU32(bytes.data() + file + 22), 0u);
+    auto t = run("unzip -t " + quoted(path));
+    EXPECT_EQ(t.status, 0) << t.output;
+    auto py = run("python3 -c 'import sys, zipfile\n"
+                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                  "assert [(i.filename, i.file_size, z.read(i)) for i in z.infolist()] == "
+                  "[(\"memory\", 0, b\"\"), (\"nothing\", 0, b\"\"), (\"a-file\", 0, b\"\")]\n' " + quoted(path));
+    EXPECT_EQ(py.status, 0) << py.output;
+    ZipHandle* r = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), "");
+    ASSERT_NE(r, nullptr);
+    for (const char16_t* name : {u"memory", u"nothing"}) {
+        int32_t index = -1;
+        ZipEntryInfo info;
+        ASSERT_EQ(findArchiveEntry(r, name, false, &index, &info), zipOk);
+        EXPECT_EQ(info.uncompressedSize, 0u);
+        EXPECT_EQ(extractArchiveEntryToMemory(r, index, nullptr, 0), zipOk);
+    }
+    closeArchiveReader(r);
 }

@@ -34,6 +34,7 @@ zip -q -X -z "$reader/infozip-comment.zip" b.bin < comment
 zip -q -r "$reader/infozip-dirs.zip" sub
 zip -q -X plain.zip b.bin && cat prefix plain.zip > "$reader/infozip-prefixed.zip"
 cat a.txt | zip -q - - | cat > "$reader/infozip-stdin.zip"
+zip -q -X -fz "$reader/infozip-zip64.zip" a.txt b.bin
 python3 - "$reader" <<'PY'
 import sys, zipfile, io
 out = sys.argv[1]
@@ -49,5 +50,8 @@ class Unseekable:
 with open(f"{out}/python-stream.zip", "wb") as f:
     with zipfile.ZipFile(Unseekable(f), "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("fsm", a)
+with zipfile.ZipFile(f"{out}/python-zip64.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("fsm", "w", force_zip64=True) as w:
+        w.write(a)
 PY
 du -sh "$reader" "$deflate"

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -594,20 +595,188 @@ TEST(ZipReader, Zip64EndRecords) {
     }
 }
 
-// An entry whose central sizes point to a Zip64 extra field is refused, not read short.
-TEST(ZipReader, Zip64EntriesAreRefused) {
-    for (int field : {20, 24}) {
-        std::vector<uint8_t> bytes = storedArchive("z", {1, 2, 3});
-        putU32(bytes.data() + getU32(bytes.data() + bytes.size() - 6) + field, 0xFFFFFFFFu);
-        ZipDirectory* dir = openDirectory(openByteSource(bytes.data(), uint32_t(bytes.size()), 3, nullptr));
-        ASSERT_NE(dir, nullptr);
-        EXPECT_EQ(beginEntryRead(dir, nullptr), zipBadArchive) << field;
-        closeDirectory(dir);
+namespace {
+
+// A stored entry laid out by hand, with any extra fields and any value in its size and offset
+// fields; what isn't set is what the entry's data gives.
+struct RawEntry {
+    std::string name = {};
+    std::vector<uint8_t> data = {};
+    std::vector<uint8_t> localExtra = {}, centralExtra = {};
+    std::optional<uint32_t> localCompressed = {}, localUncompressed = {};
+    std::optional<uint32_t> centralCompressed = {}, centralUncompressed = {}, centralOffset = {};
+};
+
+std::vector<uint8_t> zip64Block(std::initializer_list<uint64_t> values) {
+    std::vector<uint8_t> b = {1, 0, uint8_t(values.size() * 8), 0};
+    for (uint64_t v : values)
+        for (int i = 0; i < 8; i++) b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> rawArchive(const std::vector<RawEntry>& entries) {
+    std::vector<uint8_t> out, central;
+    auto u16 = [](std::vector<uint8_t>& v, uint32_t x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); };
+    auto u32 = [&](std::vector<uint8_t>& v, uint32_t x) { u16(v, x & 0xFFFF), u16(v, x >> 16); };
+    auto bytes = [](std::vector<uint8_t>& v, const auto& b) { v.insert(v.end(), b.begin(), b.end()); };
+    for (const RawEntry& e : entries) {
+        const uint32_t offset = uint32_t(out.size()), size = uint32_t(e.data.size());
+        const uint32_t crc = uint32_t(crc32(0, e.data.data(), uInt(e.data.size())));
+        u32(out, zipLocalSignature), u16(out, 45), u16(out, 0), u16(out, 0), u32(out, (13981u << 16) | 28082u);
+        u32(out, crc), u32(out, e.localCompressed.value_or(size)), u32(out, e.localUncompressed.value_or(size));
+        u16(out, uint32_t(e.name.size())), u16(out, uint32_t(e.localExtra.size()));
+        bytes(out, e.name), bytes(out, e.localExtra), bytes(out, e.data);
+        u32(central, zipCentralSignature), u16(central, 0x031E), u16(central, 45), u16(central, 0), u16(central, 0);
+        u32(central, (13981u << 16) | 28082u), u32(central, crc);
+        u32(central, e.centralCompressed.value_or(size)), u32(central, e.centralUncompressed.value_or(size));
+        u16(central, uint32_t(e.name.size())), u16(central, uint32_t(e.centralExtra.size())), u16(central, 0);
+        u16(central, 0), u16(central, 0), u32(central, 0x81A40000u), u32(central, e.centralOffset.value_or(offset));
+        bytes(central, e.name), bytes(central, e.centralExtra);
+    }
+    const uint32_t directory = uint32_t(out.size());
+    bytes(out, central);
+    u32(out, zipEndSignature), u16(out, 0), u16(out, 0), u16(out, uint32_t(entries.size()));
+    u16(out, uint32_t(entries.size())), u32(out, uint32_t(central.size())), u32(out, directory), u16(out, 0);
+    return out;
+}
+
+}  // namespace
+
+// Sizes and offsets that hold all ones come from the Zip64 extra field of the central and the
+// local header; an entry whose size no field gives, or that the 32-bit description can't
+// hold, is refused and never described with the placeholder.
+TEST(ZipReader, Zip64ExtraFields) {
+    const std::vector<uint8_t> data = archive_test::textBytes(3000);
+    const uint64_t n = data.size();
+    const uint32_t all = 0xFFFFFFFFu;
+    const std::vector<uint8_t> timeStamp = {'U', 'T', 5, 0, 1, 0xE8, 3, 0, 0};
+    const struct {
+        const char* what;
+        RawEntry entry;
+        ZipResult described, extracted;
+    } cases[] = {
+        {"central uncompressed size (zip -fz)",
+         {.centralExtra = zip64Block({n}), .centralUncompressed = all}, zipOk, zipOk},
+        {"both central sizes and the offset, after another block",
+         {.centralExtra = timeStamp + zip64Block({n, n, 0}), .centralCompressed = all, .centralUncompressed = all,
+          .centralOffset = all},
+         zipOk, zipOk},
+        {"local sizes (force_zip64), the central ones plain",
+         {.localExtra = zip64Block({n, n}), .localCompressed = all, .localUncompressed = all}, zipOk, zipOk},
+        {"local and central alike",
+         {.localExtra = zip64Block({n, n}), .centralExtra = zip64Block({n, n}), .localCompressed = all,
+          .localUncompressed = all, .centralCompressed = all, .centralUncompressed = all},
+         zipOk, zipOk},
+        {"a central placeholder without its field", {.centralExtra = timeStamp, .centralUncompressed = all},
+         zipFileError, zipDataError},
+        {"a central field one value short",
+         {.centralExtra = zip64Block({n}), .centralCompressed = all, .centralUncompressed = all}, zipFileError,
+         zipDataError},
+        {"a central field cut by the end of the extra field",
+         {.centralExtra = {1, 0, 16, 0, 1, 2, 3, 4}, .centralUncompressed = all}, zipFileError, zipDataError},
+        {"a size of 4 GiB", {.centralExtra = zip64Block({uint64_t(1) << 32}), .centralUncompressed = all},
+         zipTooLarge, zipDataError},
+        {"a local placeholder without its field", {.localExtra = timeStamp, .localUncompressed = all},
+         zipLocalHeaderMismatch, zipDataError},
+        {"a local field that differs from the central sizes",
+         {.localExtra = zip64Block({n, n + 1}), .localCompressed = all, .localUncompressed = all},
+         zipLocalHeaderMismatch, zipDataError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawEntry entry = c.entry;
+        entry.name = "e";
+        entry.data = data;
+        const std::vector<uint8_t> bytes = rawArchive({entry, {.name = "next", .data = {5, 6, 7}}});
         ZipHandle* h = open(bytes);
-        uint8_t out[3];
-        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out, 3), zipDataError) << field;
+        ASSERT_NE(h, nullptr);
+        int32_t index = -1;
+        ZipEntryInfo info;
+        ASSERT_EQ(findArchiveEntry(h, u"e", false, &index, nullptr), zipOk);
+        EXPECT_EQ(static_cast<ZipReader*>(h->object)->getEntry(index, &info), c.described);
+        if (c.described == zipOk) {
+            EXPECT_EQ(info.uncompressedSize, n);
+            EXPECT_EQ(info.compressedSize, n);
+        }
+        std::vector<uint8_t> out(data.size());
+        EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), uint32_t(out.size())), c.extracted);
+        if (c.extracted == zipOk) {
+            EXPECT_EQ(out, data);
+        }
+        // The entry after it is read either way.
+        ASSERT_EQ(findArchiveEntry(h, u"next", false, &index, &info), zipOk);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), 3), zipOk);
+        EXPECT_EQ(closeArchiveReader(h), zipOk);
+    }
+}
+
+// Entries whose bytes overlap make no archive: read through many entries, one stream expands
+// far beyond the archive's size. Entries that only touch are an archive like any other.
+TEST(ZipReader, OverlappingEntriesAreRefused) {
+    // One Deflate stream of 2.2 MiB behind 50 central records: 110 MiB from about 10 KiB.
+    const std::vector<uint8_t> zeros(2300000, 0);
+    const std::vector<uint8_t> one = writeArchive({{u"aa", zeros}});
+    const uint32_t directory = getU32(one.data() + one.size() - 6);
+    const std::vector<uint8_t> record(one.begin() + directory, one.end() - 22);
+    std::vector<uint8_t> bomb(one.begin(), one.begin() + directory);
+    for (int i = 0; i < 50; i++) {
+        std::vector<uint8_t> r = record;
+        r[46] = uint8_t('0' + i / 10);
+        r[47] = uint8_t('0' + i % 10);
+        bomb.insert(bomb.end(), r.begin(), r.end());
+    }
+    std::vector<uint8_t> end(one.end() - 22, one.end());
+    putU16(end.data() + 8, 50);
+    putU16(end.data() + 10, 50);
+    putU32(end.data() + 12, uint32_t(record.size() * 50));
+    bomb.insert(bomb.end(), end.begin(), end.end());
+    ASSERT_LT(bomb.size(), 12000u);
+
+    // Two stored entries side by side; the first one's compressed size reaches into the second.
+    const std::vector<uint8_t> a = archive_test::textBytes(1000), b = {1, 2, 3};
+    const std::vector<uint8_t> timeStamp = {'U', 'T', 5, 0, 1, 0xE8, 3, 0, 0};
+    auto pair = [&](uint32_t firstCompressed, uint32_t secondOffset) {
+        return rawArchive({{.name = "a", .data = a, .localExtra = timeStamp, .centralCompressed = firstCompressed},
+                           {.name = "b", .data = b, .centralOffset = secondOffset}});
+    };
+    const uint32_t second = 30 + 1 + 9 + 1000;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool opens;
+    } cases[] = {
+        {"50 records of one stream", bomb, false},
+        {"one record of that stream", one, true},
+        {"side by side", pair(1000, second), true},
+        // Only its local extra field takes the first entry into the second.
+        {"one byte into the next header", pair(1001, second), false},
+        {"two records of one empty entry", rawArchive({{.name = "a"}, {.name = "b", .centralOffset = 0}}), false},
+        {"the second inside the first's data", pair(1000, 100), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipHandle* h = open(c.bytes);
+        EXPECT_EQ(h != nullptr, c.opens);
+        if (!h) {
+            EXPECT_EQ(unzipLastResult, zipFileError);
+            int error = 0;
+            EXPECT_EQ(openDirectory(openByteSource(c.bytes.data(), uint32_t(c.bytes.size()), 3, nullptr), &error),
+                      nullptr);
+            EXPECT_EQ(error, zipBadArchive);
+            continue;
+        }
         closeArchiveReader(h);
     }
+    ZipHandle* h = open(one);
+    std::vector<uint8_t> out(zeros.size());
+    EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), zipOk);
+    EXPECT_EQ(out, zeros);
+    closeArchiveReader(h);
 }
 
 // A piecewise extraction ended by another call is reported on its next piece; the one after

@@ -160,7 +160,6 @@ TEST(ZipWriter, FoldersNamesAndArguments) {
     EXPECT_EQ(addArchiveEntry(h, u"replay\\stage", nullptr, 0, zipSourceFolder), zipOk);
     EXPECT_EQ(addArchiveEntryFromMemory(h, u"replay\\stage\\fsm", data, sizeof data), zipOk);
     EXPECT_EQ(addArchiveEntryFromMemory(h, u"", data, sizeof data), zipBadArgument);
-    EXPECT_EQ(addArchiveEntryFromMemory(h, u"empty", data, 0), zipBadArgument);
     EXPECT_EQ(addArchiveEntryFromMemory(h, u"null", nullptr, 5), zipBadArgument);
     EXPECT_EQ(addArchiveEntry(h, u"kind", data, 1, 5), zipBadArgument);
     // Names beyond the record's 259 characters or bytes are refused, not cut.

@@ -2,9 +2,17 @@
 // config.dat, a folder nothing can be written to.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "engine/image_set.h"
 #include "engine/registry.h"
@@ -66,6 +74,93 @@ TEST(DataFolder, AnAllZeroConfigNeedsAKeyToStartAGame) {
   handBack();
 }
 
+// Should a reader wait on the pipe, it is let go from five seconds on (the
+// test then fails on the time) instead of holding the test for good.
+class PipeWatch {
+ public:
+  explicit PipeWatch(fs::path pipe) : pipe_(std::move(pipe)), thread_([this] {
+    for (int n = 0; !done_; ++n) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (n < 500) continue;
+      int fd = ::open(pipe_.c_str(), O_RDWR | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  }) {}
+  ~PipeWatch() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  fs::path pipe_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// What the name holds, as lstat sees it, and where a link points.
+std::string kindOf(const fs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return "nothing";
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  if (S_ISDIR(st.st_mode)) return "folder of " + std::to_string(std::distance(fs::directory_iterator(p), {}));
+  if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(p).string();
+  return "file of " + std::to_string(st.st_size);
+}
+
+TEST(DataFolder, AConfigThatIsNoPlainFileIsLeftAloneAndTheDefaultsAreUsed) {
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  for (const Case& c : {Case{"pipe", "is a pipe"}, Case{"folder", "is a folder"}, Case{"dangling-link", "is a link"},
+                        Case{"link", "is a link"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = testing_support::freshMachine(std::string("config-") + c.name);
+    const fs::path config = dir / "config.dat";
+    const std::string name = c.name;
+    if (name == "pipe") {
+      ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
+    } else if (name == "folder") {
+      fs::create_directory(config);
+      writeFile(config / "keep", "x");
+    } else if (name == "dangling-link") {
+      fs::create_symlink(dir / "nowhere", config);
+    } else {
+      // A whole settings file, but elsewhere: what it names is not read either.
+      std::string other(675, '\0');
+      other[0] = 0x20;
+      writeFile(dir / "elsewhere.dat", other);
+      fs::create_symlink(dir / "elsewhere.dat", config);
+    }
+    const std::string before = kindOf(config);
+    ::testing::internal::CaptureStderr();
+    double seconds = 0;
+    {
+      PipeWatch watch(config);
+      GameApp app;
+      const auto start = std::chrono::steady_clock::now();
+      const bool started = app.startup();
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_TRUE(started);
+      EXPECT_EQ(keyA, 0x0D) << "the defaults";
+      app.shutdown();
+      joinLoader();
+      if (currentScene) currentScene->leave();  // the logo, with its pictures
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(occurrences(err, "config.dat"), 1) << err;
+    EXPECT_NE(err.find("config.dat " + std::string(c.said)), std::string::npos) << err;
+    EXPECT_EQ(kindOf(config), before) << "left as it was";
+    EXPECT_FALSE(fs::exists(dir / "config.dat.bad"));
+    EXPECT_EQ(kindOf(dir / "config.dat.tmp"), "nothing");
+    if (name == "link") {
+      EXPECT_EQ(readFile(dir / "elsewhere.dat").size(), 675u);
+    }
+    handBack();
+  }
+}
+
 TEST(DataFolder, ReadOnlyTheGameRunsAndSaysOnceThatNothingIsKept) {
   testing_support::freshMachine("config-read-only");
   // A folder nothing can be made in, whoever runs the tests (permission bits
@@ -86,6 +181,8 @@ TEST(DataFolder, ReadOnlyTheGameRunsAndSaysOnceThatNothingIsKept) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(occurrences(err, "will not be kept"), 1) << err;
   EXPECT_NE(err.find("settings and replays"), std::string::npos) << err;
+  // Each failed save says so: the one above and the one at shutdown.
+  EXPECT_EQ(occurrences(err, "config.dat could not be saved"), 2) << err;
   handBack();
 }
 

@@ -37,6 +37,7 @@
 #include "screens/options_scene.h"
 #include "game/records.h"
 #include "screens/title_scene.h"
+#include "tests/sdl/run_game.h"
 
 namespace {
 
@@ -71,13 +72,14 @@ void openWindow(const char* display) {
 
 Uint32 windowId() { return SDL_GetWindowID(platform::sdl::window()); }
 
-void pushKey(Uint32 type, SDL_Keycode key) {
+void pushKey(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = type;
   e.key.windowID = windowId();
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = key;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = mod;
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
@@ -100,6 +102,35 @@ void pushMouse(Uint32 type, int x, int y) {
   e.button.x = x;
   e.button.y = y;
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// The pointer moving to a point of the window, with `buttons` held.
+void pushMotion(int x, int y, Uint32 buttons) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = windowId();
+  e.motion.state = buttons;
+  e.motion.x = x;
+  e.motion.y = y;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void pushWindowEvent(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = windowId();
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// The window point over the middle of device pixel (x, y).
+void windowPoint(int x, int y, int& wx, int& wy) {
+  SDL_Rect view;
+  float scaleX, scaleY;
+  SDL_RenderGetViewport(platform::sdl::renderer(), &view);
+  SDL_RenderGetScale(platform::sdl::renderer(), &scaleX, &scaleY);
+  wx = static_cast<int>((view.x + x + 0.5f) * scaleX);
+  wy = static_cast<int>((view.y + y + 0.5f) * scaleY);
 }
 
 // Every shell event the queued SDL events make, until the queue is empty.
@@ -144,7 +175,9 @@ TEST(SdlKeys, TheDefaultButtonsAndEveryKeyKeySetCanAssign) {
       {SDLK_LEFT, 37},     {SDLK_UP, 38},        {SDLK_RIGHT, 39},     {SDLK_DOWN, 40},
       {SDLK_BACKSPACE, 0x77}, {SDLK_DELETE, 0x78},  // the soft keyboard's delete codes
       {SDLK_a, 'A'},       {SDLK_k, 'K'},        {SDLK_y, 'Y'},        {SDLK_v, 'V'},
-      {SDLK_0, '0'},       {SDLK_9, '9'},        {SDLK_KP_2, '2'},     {SDLK_KP_8, '8'},
+      {SDLK_0, '0'},       {SDLK_9, '9'},        {SDLK_2, '2'},        {SDLK_8, '8'},
+      {SDLK_KP_0, '0'},    {SDLK_KP_5, '5'},     {SDLK_KP_9, '9'},
+      {SDLK_KP_8, 38},     {SDLK_KP_2, 40},      {SDLK_KP_4, 37},      {SDLK_KP_6, 39},  // as the keypad's arrows
       {SDLK_LSHIFT, 0x10}, {SDLK_RCTRL, 0x11},   {SDLK_TAB, 0x09},     {SDLK_COMMA, 0xBC},
   };
   for (const Case& c : cases) {
@@ -172,10 +205,107 @@ TEST(SdlKeys, TheDefaultButtonsAndEveryKeyKeySetCanAssign) {
     EXPECT_NE(b.vk, 0) << SDL_GetKeyName(b.key);
     EXPECT_NE(b.vk, 132) << SDL_GetKeyName(b.key);
     // and that a settings file may hold without reading as damaged
-    if (b.vk < platform::keys::Left || b.vk > platform::keys::Down)
+    if (b.vk < platform::keys::Left || b.vk > platform::keys::Down) {
       EXPECT_TRUE(isButtonKey(static_cast<uint8_t>(b.vk))) << SDL_GetKeyName(b.key);
+    }
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) EXPECT_TRUE(isButtonKey(letter));
+}
+
+// Every device key held now, as the game would read it.
+std::vector<uint16_t> heldKeys() {
+  std::vector<uint16_t> held;
+  for (unsigned vk = 1; vk < 256; ++vk)
+    if (platform::isKeyHeld(static_cast<uint16_t>(vk))) held.push_back(static_cast<uint16_t>(vk));
+  return held;
+}
+
+TEST(SdlKeys, FullScreenShortcutsToggleTheWindowAndPressNoButton) {
+  openWindow("");
+  struct Case {
+    SDL_Keycode key;
+    Uint16 mod;
+  } cases[] = {{SDLK_RETURN, KMOD_LALT}, {SDLK_RETURN, KMOD_RALT}, {SDLK_KP_ENTER, KMOD_LALT}, {SDLK_F11, KMOD_NONE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.key) + std::string(c.mod ? " with Alt" : ""));
+    for (bool full : {true, false}) {
+      pushKey(SDL_KEYDOWN, c.key, c.mod);
+      pushKey(SDL_KEYUP, c.key);  // Alt may go up first: the release has none
+      std::vector<platform::Event> events = drain();
+      EXPECT_TRUE(events.empty()) << events.size() << " events";
+      nextFrame();
+      EXPECT_EQ(heldKeys(), std::vector<uint16_t>{}) << "a tap reads as held through the next frame";
+      EXPECT_EQ((SDL_GetWindowFlags(platform::sdl::window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, full);
+    }
+  }
+  // Held through the shortcut, A stays down until its own key goes up.
+  pushKey(SDL_KEYDOWN, SDLK_SPACE);
+  pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+  pushKey(SDL_KEYUP, SDLK_RETURN);
+  drain();
+  nextFrame();
+  EXPECT_EQ(heldKeys(), std::vector<uint16_t>{VK::Return});
+  pushKey(SDL_KEYUP, SDLK_SPACE);
+  drain();
+  EXPECT_EQ(heldKeys(), std::vector<uint16_t>{});
+  pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);  // and back to a window
+  pushKey(SDL_KEYUP, SDLK_RETURN);
+  drain();
+  EXPECT_FALSE(SDL_GetWindowFlags(platform::sdl::window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST(SdlKeys, TheKeypadSteersAsItsArrowsShowAndTheTopRowAsThePhoneDoes) {
+  openWindow("");
+  struct Case {
+    std::vector<SDL_Keycode> keys;
+    int angle;  // 270 up, 90 down, 180 left, 0 right
+  } cases[] = {
+      {{SDLK_KP_8}, 270}, {{SDLK_KP_2}, 90}, {{SDLK_KP_4}, 180}, {{SDLK_KP_6}, 0},
+      {{SDLK_KP_8, SDLK_KP_6}, 315}, {{SDLK_KP_2, SDLK_KP_4}, 135},
+      {{SDLK_2}, 270}, {{SDLK_8}, 90}, {{SDLK_4}, 180}, {{SDLK_6}, 0},
+      {{SDLK_UP}, 270}, {{SDLK_DOWN}, 90},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (SDL_Keycode k : c.keys) {
+      name += SDL_GetKeyName(k) + std::string(" ");
+      pushKey(SDL_KEYDOWN, k);
+    }
+    nextFrame();
+    EXPECT_EQ(padAngle(), c.angle) << name;
+    for (SDL_Keycode k : c.keys) pushKey(SDL_KEYUP, k);
+    drain();
+    EXPECT_EQ(padAngle(), -1) << name;
+  }
+}
+
+TEST(SdlKeys, LetterKeysAlsoSayWhichLetterTheyType) {
+  openWindow("");
+  struct Case {
+    SDL_Keycode key;
+    Uint16 mod;
+    uint16_t vk;
+    char letter;  // 0 for none
+  } cases[] = {
+      {SDLK_k, KMOD_NONE, 'K', 'k'},        {SDLK_a, KMOD_LSHIFT, 'A', 'a'},  {SDLK_a, KMOD_CAPS, 'A', 'a'},
+      {SDLK_z, KMOD_NONE, 0xC1, 'z'},       {SDLK_c, KMOD_NONE, 0xC4, 'c'},   {SDLK_x, KMOD_NONE, 0xC2, 'x'},
+      {SDLK_k, KMOD_LCTRL, 'K', 0},         {SDLK_k, KMOD_RALT, 'K', 0},      {SDLK_k, KMOD_LGUI, 'K', 0},
+      {SDLK_2, KMOD_NONE, '2', 0},          {SDLK_SPACE, KMOD_NONE, 0x0D, 0}, {SDLK_BACKSPACE, KMOD_NONE, 0x77, 0},
+  };
+  for (const Case& c : cases) {
+    pushKey(SDL_KEYDOWN, c.key, c.mod);
+    std::vector<platform::Event> events = drain();
+    ASSERT_FALSE(events.empty()) << SDL_GetKeyName(c.key);
+    EXPECT_EQ(events[0].type, platform::EventType::KeyDown) << SDL_GetKeyName(c.key);
+    EXPECT_EQ(events[0].key, c.vk) << SDL_GetKeyName(c.key);
+    ASSERT_EQ(events.size(), c.letter ? 2u : 1u) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+    if (c.letter) {
+      EXPECT_EQ(events[1].type, platform::EventType::Letter);
+      EXPECT_EQ(events[1].key, static_cast<uint16_t>(c.letter));
+    }
+    pushKey(SDL_KEYUP, c.key);
+    drain();
+  }
 }
 
 TEST(SdlKeys, GamepadButtonsAreTheDeviceButtons) {
@@ -240,6 +370,39 @@ TEST(SdlKeys, ATapBetweenTwoFramesIsHeldThroughTheNextFrameOnly) {
   SDL_PushEvent(&lost);
   drain();
   EXPECT_FALSE(platform::isKeyHeld(platform::keys::App1));
+}
+
+TEST(SdlStylus, StaysWhereItWasLiftedWhileThePointerHovers) {
+  openWindow("");
+  auto at = [](int x, int y) {
+    int16_t sx, sy;
+    platform::stylusPosition(sx, sy);
+    return sx == x && sy == y;
+  };
+  int wx, wy;
+  windowPoint(20, 30, wx, wy);
+  pushMotion(wx, wy, 0);
+  drain();
+  EXPECT_FALSE(at(20, 30)) << "hovering is not touching";
+  pushMouse(SDL_MOUSEBUTTONDOWN, wx, wy);
+  drain();
+  EXPECT_TRUE(at(20, 30));
+  windowPoint(60, 70, wx, wy);
+  pushMotion(wx, wy, SDL_BUTTON_LMASK);  // dragged
+  drain();
+  EXPECT_TRUE(at(60, 70));
+  pushMouse(SDL_MOUSEBUTTONUP, wx, wy);
+  windowPoint(200, 300, wx, wy);
+  pushMotion(wx, wy, 0);  // the hand moves on before the menu reads the tap
+  drain();
+  EXPECT_TRUE(at(60, 70));
+  nextFrame();
+  EXPECT_TRUE(platform::isKeyHeld(VK::LButton)) << "the tap reads as held this frame";
+  pushMotion(wx + 4, wy + 4, 0);
+  drain();
+  EXPECT_TRUE(at(60, 70));
+  nextFrame();
+  EXPECT_TRUE(at(60, 70));
 }
 
 // Fills the frame buffer with one coordinate of each device pixel, shows it and
@@ -327,6 +490,68 @@ TEST(SdlStylus, LandsOnThePixelUnderThePointerInEveryScreenAndWindowSize) {
   openWindow("");
 }
 
+// What the window shows at device pixel (x, y).
+uint16_t shownPixel(int x, int y) {
+  int wx, wy;
+  windowPoint(x, y, wx, wy);
+  uint16_t px = 0;
+  SDL_Rect at{wx, wy, 1, 1};
+  EXPECT_EQ(SDL_RenderReadPixels(platform::sdl::renderer(), &at, SDL_PIXELFORMAT_RGB565, &px, 2), 0)
+      << SDL_GetError();
+  return px;
+}
+
+TEST(SdlWindow, ShowsTheLastFrameAgainWhenUncoveredWithNoFramesRunning) {
+  openWindow("");
+  platform::RawFrameBuffer fb = platform::rawFrameBuffer();
+  for (int i = 0; i < fb.width * fb.height; ++i) fb.pixels[i] = static_cast<uint16_t>(0x1234 + i);
+  platform::presentFrame();
+  const uint16_t frame = shownPixel(100, 150);
+  ASSERT_EQ(frame, static_cast<uint16_t>(0x1234 + 150 * fb.width + 100));
+  for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+    // Another window's picture over ours.
+    SDL_SetRenderDrawColor(platform::sdl::renderer(), 255, 0, 0, 255);
+    SDL_RenderClear(platform::sdl::renderer());
+    SDL_RenderPresent(platform::sdl::renderer());
+    ASSERT_EQ(shownPixel(100, 150), 0xF800);
+    fb.pixels[150 * fb.width + 100] = 0;  // drawn into, not presented: not shown
+    pushWindowEvent(event);
+    drain();  // no timer runs: the game is suspended
+    EXPECT_EQ(shownPixel(100, 150), frame) << int(event);
+  }
+  // Suspending leaves the last frame up as well.
+  SDL_RenderClear(platform::sdl::renderer());
+  SDL_RenderPresent(platform::sdl::renderer());
+  platform::suspendDisplay();
+  EXPECT_EQ(shownPixel(100, 150), frame);
+  platform::resumeDisplay();
+}
+
+TEST(SdlWindow, ASecondCopyOfTheGameBringsThisWindowBackAndEndsWithStatusZero) {
+  openWindow("");
+  ASSERT_TRUE(platform::acquireInstance("7133")) << "this process is the first copy";
+  SDL_Window* w = platform::sdl::window();
+  SDL_HideWindow(w);
+  drain();
+  ASSERT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+  const std::filesystem::path home = platform::dataDirectory();
+  const sdl_test::GameRun second = sdl_test::runGame({{"SKYLANCE_HOME", home.string()}}, home, 20000);
+  ASSERT_TRUE(second.started);
+  EXPECT_TRUE(second.endedByItself) << second.err;
+  EXPECT_TRUE(second.exited);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(sdl_test::lines(second.err),
+            std::vector<std::string>{"skylance: Skylance is already running; its window is brought to the front"});
+  drain();
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) << "the request reached this copy";
+  // One request, answered once.
+  SDL_HideWindow(w);
+  drain();
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+  SDL_ShowWindow(w);
+  drain();
+}
+
 // ---------------------------------------------------------------- the game itself
 
 class SdlGame : public ::testing::Test {
@@ -404,6 +629,15 @@ TEST_F(SdlGame, KeysTappedBetweenFramesWorkTheMenusAndALetterSetInKeySetBombs) {
   while (titleIntroCounter < titleIntroFrames) frames(1);
   frames(1);
 
+  // Full screen and back is no press of A: the title stays, on NEW GAME.
+  for (int i = 0; i < 2; ++i) {
+    pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    pushKey(SDL_KEYUP, SDLK_RETURN);
+    frames(30);
+    ASSERT_EQ(currentScene, TitleScene::instance());
+    ASSERT_EQ(titleSelectedItem, 0);
+  }
+
   // OPTION, then KEY SET: key C becomes the letter K.
   tap(SDLK_DOWN);
   tap(SDLK_DOWN);
@@ -473,6 +707,37 @@ TEST_F(SdlGame, BackspaceDeletesTheLastLetterOfANameAndEscapeFinishesIt) {
   tap(SDLK_ESCAPE);  // key B
   EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
   frames(60);
+}
+
+TEST_F(SdlGame, LetterKeysTypeANameAsTheKeyboardsKeysWouldAndDigitsStillMultiTap) {
+  startToTheTitle();
+  difficulty = 1;
+  stageIndex = 2;
+  scoreCounter = 900;
+  newRank = insertHighScore();
+  NameEntryScene* entry = NameEntryScene::instance();
+  enterScene(entry);
+  tap(SDLK_k);
+  EXPECT_STREQ(entry->keyboard->text, "") << "no key is taken while the keyboard slides up";
+  frames(40);
+  const char* text = entry->keyboard->text;
+  tap(SDLK_k);
+  EXPECT_STREQ(text, "K") << "the keyboard's Shift is on";
+  tap(SDLK_z);  // key C's key: C means nothing here
+  EXPECT_STREQ(text, "KZ");
+  tap(SDLK_2);
+  tap(SDLK_2);
+  EXPECT_STREQ(text, "KZA") << "2 2 within half a second";
+  EXPECT_EQ(std::string(highScoreTables(1).rows[newRank].name, 3), "KZA");
+  tap(SDLK_BACKSPACE);
+  EXPECT_STREQ(text, "KZ");
+  // A letter that is button A finishes the entry and types nothing.
+  keyA = 'J';
+  tap(SDLK_j);
+  EXPECT_STREQ(text, "KZ");
+  EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
+  frames(60);
+  keyA = platform::keys::Return;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ std::filesystem::path freshMachine(const std::string& name) {
   resetEngineSettings();
   resetKeyRepeat();
   lastKeyCode = 0;
+  lastTypedLetter = 0;
   doubleTapFlag = 0;
   initMathTables();
   platform::installImageDecoder();

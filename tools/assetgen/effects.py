@@ -6,6 +6,11 @@ import random
 import wav
 
 TAU = 2 * math.pi
+# The game starts a voice for every explosion, hit and gem, and a bomb can set
+# off a dozen of the same sound in one frame, which then add up sample for
+# sample; the mixer only clamps. Effects are therefore made this far below full
+# scale, so that a busy stage at the default volumes keeps clear of it.
+EFFECT_LEVEL = 0.3
 
 
 class Synth:
@@ -66,7 +71,14 @@ class Synth:
         f = int(0.004 * self.rate)
         for k in range(f):
             self.buf[self.n - 1 - k] *= k / f
-        return wav.to_int16(self.buf, peak)
+        return wav.to_int16(self.buf, peak * EFFECT_LEVEL)
+
+    def saturate(self, drive):
+        """Soft-limits the sound: the same loudness from a lower peak, so that
+        explosions started together stack up less."""
+        m = max(1e-9, max(abs(v) for v in self.buf))
+        k = math.tanh(drive)
+        self.buf = [math.tanh(drive * v / m) / k for v in self.buf]
 
 
 def explosion(seed, secs, low=50):
@@ -74,6 +86,7 @@ def explosion(seed, secs, low=50):
     s.noise(0, secs, 1.0, 0.9, 0.02, decay=secs / 4)
     s.noise(0, 0.08, 0.6, 0.95, 0.6, hp=True)
     s.tone(0, secs * 0.7, low * 2, low, 0.9, "sine", decay=secs / 5)
+    s.saturate(2.5)
     return s
 
 
@@ -85,7 +98,9 @@ def e_hit():
     s = Synth(11025, 0.07, 3)
     s.noise(0, 0.05, 0.7, 0.9, 0.5, hp=True, decay=0.015)
     s.tone(0, 0.07, 1900, 1200, 0.5, "square", decay=0.02)
-    return wav.pcm16_wav(s.samples(0.6), 11025)
+    # Every shot that lands plays it; at full power a score of them start in
+    # one frame.
+    return wav.pcm16_wav(s.samples(0.15), 11025)
 
 
 def e_confirm():

@@ -69,6 +69,8 @@ def main(argv):
     if "icon" in what:
         import icon
         write(os.path.join(ASSETS, "ICON", "101.png"), icon.make())
+        for size in icon.DESKTOP_SIZES:
+            write(os.path.join(ROOT, "desktop", "icons", "%d.png" % size), icon.desktop(size))
     if "fonts" in what:
         import fonts
         fonts.write_all(os.path.join(ASSETS, "FONT"))

@@ -270,68 +270,120 @@ def song_select():
     return s, n
 
 
+# Stage and boss music plays for minutes at a time, so each is a suite of sections
+# (statement, second theme, a thinner breakdown, the statement with a new line)
+# that runs well past 90 s before it comes round again.
+STAGE_MIN_SECS = 92.0
+
+
+def sections(plan):
+    """plan: [(prog, arrangement)]; returns [(beat0, prog, arrangement)] and the bars."""
+    out, bar = [], 0
+    for prog, arr in plan:
+        out.append((bar * 4, prog, arr))
+        bar += len(prog)
+    return out, bar
+
+
 def song_stage_a():
-    bpm, bars = 152, 20
-    t, n, bars = fit(bpm, bars)
+    a = (["Em", "C", "D", "Em"] * 2 + ["Am", "C", "D", "B"] + ["Em", "C", "D", "Em"] +
+         ["C", "D", "B", "B"])
+    b = ["Am", "F", "G", "Em"] * 2 + ["C", "D", "Em", "Em"] + ["Am", "C", "D", "B"]
+    c = ["Em", "C", "Am", "B"] * 2
+    plan, bars = sections([(a, dict(seed=3)), (b, dict(seed=33, octave=6)),
+                           (c, dict(seed=43, sparse=True)), (a, dict(seed=53))])
+    t, n, bars = fit(152, bars, min_secs=STAGE_MIN_SECS)
     s = Song(t, bars * 4)
-    prog = (["Em", "C", "D", "Em"] * 2 + ["Am", "C", "D", "B"] + ["Em", "C", "D", "Em"] +
-            ["C", "D", "B", "B"])
-    power(s.part(0, 30, 80, 40), prog, 0, 3, vel=88)
-    bass(s.part(1, 34, 104), prog, bars, 0, 2, "drive")
-    melody(s.part(2, 81, 92, 80, 40), prog, 0, NOTE["E"], MINOR, 5, seed=3, rhythms=(0, 1, 3, 5))
-    arp(s.part(3, 80, 56, 20), prog, 0, 6, step=0.25, vel=54, pattern=(0, 2, 1, 3))
-    drums(s.part(9, 0, 112), bars, 0, "drive")
+    pw, bs, mel, ar, dr = (s.part(0, 30, 80, 40), s.part(1, 34, 104), s.part(2, 81, 92, 80, 40),
+                           s.part(3, 80, 56, 20), s.part(9, 0, 112))
+    for beat0, prog, arr in plan:
+        sparse = arr.get("sparse")
+        if not sparse:
+            power(pw, prog, beat0, 3, vel=88)
+        bass(bs, prog, len(prog), beat0, 2, "half" if sparse else "drive")
+        melody(mel, prog, beat0, NOTE["E"], MINOR, arr.get("octave", 5), seed=arr["seed"],
+               rhythms=(2, 4) if sparse else (0, 1, 3, 5))
+        arp(ar, prog, beat0, 6, step=0.25, vel=62 if sparse else 54, pattern=(0, 2, 1, 3))
+        drums(dr, len(prog), beat0, "half" if sparse else "drive")
     return s, n
 
 
 def song_stage_b():
-    bpm, bars = 146, 20
-    t, n, bars = fit(bpm, bars)
+    a = (["Gm", "Eb", "F", "Gm"] * 2 + ["Cm", "Eb", "F", "D"] + ["Gm", "Eb", "F", "Gm"] +
+         ["Eb", "F", "D", "D"])
+    b = ["Cm", "Ab", "Bb", "Gm"] * 2 + ["Eb", "F", "Gm", "Gm"] + ["Cm", "Eb", "F", "D"]
+    c = ["Gm", "Eb", "Cm", "D"] * 2
+    plan, bars = sections([(a, dict(seed=4)), (b, dict(seed=34, octave=6)),
+                           (c, dict(seed=44, sparse=True)), (a, dict(seed=54))])
+    t, n, bars = fit(146, bars, min_secs=STAGE_MIN_SECS)
     s = Song(t, bars * 4)
-    prog = (["Gm", "Eb", "F", "Gm"] * 2 + ["Cm", "Eb", "F", "D"] + ["Gm", "Eb", "F", "Gm"] +
-            ["Eb", "F", "D", "D"])
-    bass(s.part(0, 39, 104), prog, bars, 0, 2, "gallop")
-    pad(s.part(1, 62, 92, 80), prog, 0, 4, vel=84, stab=[(0, 0.4), (0.75, 0.4), (2.5, 0.4), (3, 0.9)])
-    arp(s.part(2, 80, 62, 30), prog, 0, 5, step=0.25, vel=60)
-    melody(s.part(3, 84, 90, 64, 40), prog, 0, NOTE["G"], MINOR, 5, seed=4, rhythms=(1, 3, 5))
-    drums(s.part(9, 0, 110), bars, 0, "rock")
+    bs, pd, ar, mel, dr = (s.part(0, 39, 104), s.part(1, 62, 92, 80), s.part(2, 80, 62, 30),
+                           s.part(3, 84, 90, 64, 40), s.part(9, 0, 110))
+    for beat0, prog, arr in plan:
+        sparse = arr.get("sparse")
+        bass(bs, prog, len(prog), beat0, 2, "half" if sparse else "gallop")
+        if sparse:
+            pad(pd, prog, beat0, 4, vel=70)
+        else:
+            pad(pd, prog, beat0, 4, vel=84, stab=[(0, 0.4), (0.75, 0.4), (2.5, 0.4), (3, 0.9)])
+        arp(ar, prog, beat0, 5, step=0.25, vel=60)
+        melody(mel, prog, beat0, NOTE["G"], MINOR, arr.get("octave", 5), seed=arr["seed"],
+               rhythms=(2, 4) if sparse else (1, 3, 5))
+        drums(dr, len(prog), beat0, "half" if sparse else "rock")
     return s, n
 
 
 def song_boss_a():
-    bpm, bars = 132, 18
-    t, n, bars = fit(bpm, bars)
+    a = ["Cm", "Cm", "Ab", "Bb", "Cm", "Cm", "Ab", "G", "Fm", "Ab", "G", "G"] + \
+        ["Cm", "Ab", "Bb", "G", "Cm", "G"]
+    b = ["Fm", "Fm", "Db", "Eb", "Fm", "Ab", "G", "G"] * 2
+    c = ["Cm", "Ab", "Fm", "G"] * 2
+    plan, bars = sections([(a, dict(seed=5)), (b, dict(seed=35)), (c, dict(seed=45, sparse=True)),
+                           (a, dict(seed=55, octave=6))])
+    t, n, bars = fit(132, bars, min_secs=STAGE_MIN_SECS)
     s = Song(t, bars * 4)
-    prog = ["Cm", "Cm", "Ab", "Bb", "Cm", "Cm", "Ab", "G", "Fm", "Ab", "G", "G"] + \
-           ["Cm", "Ab", "Bb", "G", "Cm", "G"]
-    prog = prog[:bars]
-    power(s.part(0, 30, 88, 44), prog, 0, 3, vel=96,
-          rhythm=[(0, 0.25), (0.5, 0.25), (0.75, 0.25), (1.5, 0.5), (2, 0.25), (2.5, 0.25),
-                  (2.75, 0.25), (3.5, 0.5)])
-    bass(s.part(1, 38, 110), prog, bars, 0, 2, "gallop")
-    pad(s.part(2, 48, 90, 84), prog, 0, 4, vel=80, stab=[(0, 0.25), (0.5, 0.25), (1, 0.5), (3, 0.9)])
-    melody(s.part(3, 61, 96, 64, 40), prog, 0, NOTE["C"], MINOR, 5, seed=5, rhythms=(2, 4, 0))
-    timp = s.part(4, 47, 100)
-    for bar in range(bars):
-        r, _ = chord(prog[bar])
-        timp.append((bar * 4, 1, 36 + r, 110))
-        timp.append((bar * 4 + 3.5, 0.5, 36 + r, 90))
-    drums(s.part(9, 0, 116), bars, 0, "heavy")
+    pw, bs, pd, mel, timp, dr = (s.part(0, 30, 88, 44), s.part(1, 38, 110), s.part(2, 48, 90, 84),
+                                 s.part(3, 61, 96, 64, 40), s.part(4, 47, 100), s.part(9, 0, 116))
+    for beat0, prog, arr in plan:
+        sparse = arr.get("sparse")
+        if not sparse:
+            power(pw, prog, beat0, 3, vel=96,
+                  rhythm=[(0, 0.25), (0.5, 0.25), (0.75, 0.25), (1.5, 0.5), (2, 0.25), (2.5, 0.25),
+                          (2.75, 0.25), (3.5, 0.5)])
+        bass(bs, prog, len(prog), beat0, 2, "half" if sparse else "gallop")
+        pad(pd, prog, beat0, 4, vel=80, stab=None if sparse else
+            [(0, 0.25), (0.5, 0.25), (1, 0.5), (3, 0.9)])
+        melody(mel, prog, beat0, NOTE["C"], MINOR, arr.get("octave", 5), seed=arr["seed"],
+               rhythms=(2, 4, 0))
+        for bar, name in enumerate(prog):
+            r, _ = chord(name)
+            timp.append((beat0 + bar * 4, 1, 36 + r, 110))
+            timp.append((beat0 + bar * 4 + 3.5, 0.5, 36 + r, 90))
+        drums(dr, len(prog), beat0, "half" if sparse else "heavy")
     return s, n
 
 
 def song_boss_b():
-    bpm, bars = 138, 18
-    t, n, bars = fit(bpm, bars)
+    a = (["F#m", "G", "F#m", "E"] * 2 + ["Bm", "G", "C#", "C#"] + ["F#m", "G", "F#m", "E"] +
+         ["D", "C#"])
+    b = ["Bm", "Bm", "G", "A", "Bm", "D", "C#", "C#"] * 2
+    c = ["F#m", "D", "Bm", "C#"] * 2
+    plan, bars = sections([(a, dict(seed=6)), (b, dict(seed=36)), (c, dict(seed=46, sparse=True)),
+                           (a, dict(seed=56))])
+    t, n, bars = fit(138, bars, min_secs=STAGE_MIN_SECS)
     s = Song(t, bars * 4)
-    prog = (["F#m", "G", "F#m", "E"] * 2 + ["Bm", "G", "C#", "C#"] + ["F#m", "G", "F#m", "E"] +
-            ["D", "C#"])[:bars]
-    pad(s.part(0, 52, 96), prog, 0, 5, vel=76)
-    pad(s.part(1, 61, 92, 90), prog, 0, 4, vel=92, stab=[(0, 0.3), (1.5, 0.3), (2, 0.3), (3.5, 0.3)])
-    bass(s.part(2, 38, 110), prog, bars, 0, 2, "drive")
-    arp(s.part(3, 81, 60, 30), prog, 0, 5, step=0.25, vel=58, pattern=(0, 1, 0, 2, 0, 3))
-    melody(s.part(4, 30, 80, 60, 40), prog, 0, NOTE["F#"], MINOR, 5, seed=6, rhythms=(1, 3))
-    drums(s.part(9, 0, 114), bars, 0, "heavy")
+    p0, p1, bs, ar, mel, dr = (s.part(0, 52, 96), s.part(1, 61, 92, 90), s.part(2, 38, 110),
+                               s.part(3, 81, 60, 30), s.part(4, 30, 80, 60, 40), s.part(9, 0, 114))
+    for beat0, prog, arr in plan:
+        sparse = arr.get("sparse")
+        pad(p0, prog, beat0, 5, vel=76)
+        if not sparse:
+            pad(p1, prog, beat0, 4, vel=92, stab=[(0, 0.3), (1.5, 0.3), (2, 0.3), (3.5, 0.3)])
+        bass(bs, prog, len(prog), beat0, 2, "half" if sparse else "drive")
+        arp(ar, prog, beat0, 5, step=0.25, vel=58, pattern=(0, 1, 0, 2, 0, 3))
+        melody(mel, prog, beat0, NOTE["F#"], MINOR, 5, seed=arr["seed"],
+               rhythms=(2, 4) if sparse else (1, 3))
+        drums(dr, len(prog), beat0, "half" if sparse else "heavy")
     return s, n
 
 

@@ -1,0 +1,68 @@
+#include "platform/data_folder.h"
+
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Makes the folder and its parents; why it cannot be used, or empty.
+std::string problemWith(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  std::error_code isDir;
+  if (fs::is_directory(p, isDir)) return {};
+  // Where a file stands in the way create_directories only says "File exists".
+  for (fs::path q = p; !q.empty() && q != q.root_path(); q = q.parent_path()) {
+    std::error_code e;
+    if (fs::exists(q, e) && !fs::is_directory(q, e)) return q.string() + " is not a folder";
+  }
+  return ec ? ec.message() : "it cannot be made";
+}
+
+void addReason(std::string& reasons, const std::string& reason) {
+  if (!reasons.empty()) reasons += "; ";
+  reasons += reason;
+}
+
+}  // namespace
+
+DataFolderChoice chooseDataFolder(const char* skylanceHome, const char* xdgDataHome, const char* home) {
+  if (skylanceHome && *skylanceHome) {
+    // Asked for by name: never swapped for another folder behind the player's back.
+    std::error_code ec;
+    fs::path p = fs::absolute(skylanceHome, ec);
+    if (ec) p = skylanceHome;
+    const std::string problem = problemWith(p);
+    if (problem.empty()) return {p, {}};
+    return {{}, "SKYLANCE_HOME (" + p.string() + ") cannot be used: " + problem +
+                    ": settings and replays will not be kept"};
+  }
+  std::string reasons;
+  if (xdgDataHome && *xdgDataHome) {
+    const fs::path xdg = xdgDataHome;
+    if (!xdg.is_absolute()) {
+      addReason(reasons, "XDG_DATA_HOME (" + xdg.string() + ") is not an absolute path");
+    } else {
+      const fs::path p = xdg / "skylance";
+      const std::string problem = problemWith(p);
+      if (problem.empty()) return {p, {}};
+      addReason(reasons, p.string() + " cannot be used: " + problem);
+    }
+  }
+  if (!home || !*home) {
+    addReason(reasons, "HOME is not set");
+  } else if (!fs::path(home).is_absolute()) {
+    addReason(reasons, std::string("HOME (") + home + ") is not an absolute path");
+  } else {
+    const fs::path p = fs::path(home) / ".local" / "share" / "skylance";
+    const std::string problem = problemWith(p);
+    if (problem.empty()) return {p, reasons.empty() ? std::string() : reasons + ": keeping files in " + p.string()};
+    addReason(reasons, p.string() + " cannot be used: " + problem);
+  }
+  return {{}, "no folder for settings and replays (" + reasons + "): they will not be kept"};
+}
+
+}  // namespace platform

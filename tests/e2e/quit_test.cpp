@@ -1,0 +1,283 @@
+// Closing the window at every moment from a stage's first frame to the next
+// stage's start, from the game's own start-up on the headless machine: the
+// recorded stages stay playable from the replay list, and a finished game's
+// score is in its TOP-10 table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/transition_scene.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+#include "game/player.h"
+#include "game/records.h"
+#include "game/replay/replay_files.h"
+#include "platform/headless/headless.h"
+#include "screens/ending_scene.h"
+#include "screens/game_over_scene.h"
+#include "screens/mode_select_scene.h"
+#include "screens/name_entry_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/replay_list_scene.h"
+#include "screens/stage_result_scene.h"
+#include "screens/title_scene.h"
+#include "tests/support/flight.h"
+#include "tests/support/harness.h"
+#include "tests/support/teardown.h"
+
+namespace fs = std::filesystem;
+namespace hl = platform::headless;
+using testing_support::GameFlight;
+
+namespace {
+
+enum class Moment {
+  Playing,
+  Paused,
+  GameOver,        // `frames` into the game over screen
+  AfterGameOver,   // the transition to the name entry
+  IntoResult,      // the transition from the cleared stage
+  Result,
+  LastResult,      // the result of a last stage
+  IntoNextStage,   // the transition into stage 2, which has begun
+  NextStage,
+  IntoEnding,
+  Ending,
+  StaffRoll,       // stopped, waiting for a key
+  AfterEnding,     // the transition to the name entry
+  NameEntry,
+};
+
+struct Case {
+  const char* name;
+  Moment moment;
+  int frames;
+  int stages;         // recorded stages the file keeps
+  int enteredStage;   // the TOP-10 row's stage, -1: no entry (the game goes on)
+  Scene* (*screen)();  // what is on screen when the window closes
+};
+
+Scene* game() { return GameScene::instance(); }
+Scene* pause() { return PauseScene::instance(); }
+Scene* over() { return GameOverScene::instance(); }
+Scene* transition() { return TransitionScene::instance(); }
+Scene* result() { return StageResultScene::instance(); }
+Scene* ending() { return EndingScene::instance(); }
+Scene* nameEntry() { return NameEntryScene::instance(); }
+
+const Case cases[] = {
+    {"playing", Moment::Playing, 0, 1, -1, game},
+    {"paused", Moment::Paused, 0, 1, -1, pause},
+    {"game-over-0", Moment::GameOver, 0, 1, 0, over},
+    {"game-over-1", Moment::GameOver, 1, 1, 0, over},
+    {"game-over-100", Moment::GameOver, 100, 1, 0, over},
+    {"game-over-199", Moment::GameOver, 199, 1, 0, over},
+    {"after-game-over", Moment::AfterGameOver, 3, 1, 0, transition},
+    {"into-result", Moment::IntoResult, 3, 1, -1, transition},
+    {"result", Moment::Result, 0, 1, -1, result},
+    {"last-result", Moment::LastResult, 0, 1, 6, result},
+    {"into-next-stage", Moment::IntoNextStage, 2, 2, -1, transition},
+    {"next-stage", Moment::NextStage, 5, 2, -1, game},
+    {"into-ending", Moment::IntoEnding, 2, 1, 6, transition},
+    {"ending", Moment::Ending, 60, 1, 6, ending},
+    {"staff-roll", Moment::StaffRoll, 0, 1, 6, ending},
+    {"after-ending", Moment::AfterEnding, 3, 1, 6, transition},
+    {"name-entry", Moment::NameEntry, 5, 1, 6, nameEntry},
+};
+
+constexpr uint16_t score = 1234;
+
+// The game's globals as a program starts.
+void freshGlobals() {
+  topTenEasy = topTenNormal = topTenHard = HighScoreTable{};
+  recording = replaying = 0;
+  stageIndex = 0;
+  scoreCounter = 0;
+  replayFilePath.clear();
+}
+
+// Title -> NEW GAME -> mode select: NORMAL, recorded (key C) -> the first stage.
+bool newRecordedGame(GameFlight& flight) {
+  if (!flight.startUp()) return false;
+  while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+  flight.frames(1);
+  flight.press(keyA);
+  if (flight.waitFor(ModeSelectScene::instance(), 100) < 0) return false;
+  for (int n = 0; n < 3 && difficultySetting < 1; ++n) flight.press(VK::Right);
+  for (int n = 0; n < 3 && difficultySetting > 1; ++n) flight.press(VK::Left);
+  flight.press(keyC);
+  if (difficultySetting != 1 || recording != 1) return false;
+  flight.press(keyA);
+  return flight.waitFor(GameScene::instance(), 200) >= 0;
+}
+
+// From a recorded stage 1 of NORMAL under way to the moment of the case.
+bool reach(GameFlight& flight, const Case& c) {
+  if (!newRecordedGame(flight)) return false;
+  flight.frames(120);
+  scoreCounter = score;
+  PlayerShip* ship = GameScene::instance()->ship();
+  if (!ship) return false;
+  auto clearStage = [&] {
+    pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
+    flight.frames(1);
+  };
+  auto toResult = [&] {
+    clearStage();
+    return flight.waitFor(StageResultScene::instance(), 200) >= 0;
+  };
+  auto toEnding = [&] {
+    if (!toResult()) return false;
+    flight.frames(110);
+    stageIndex = 5;  // the last stage's result, as far as NEXT can tell
+    flight.press(keyA);
+    return true;
+  };
+  switch (c.moment) {
+    case Moment::Playing:
+      break;
+    case Moment::Paused:
+      flight.press(keyB);
+      break;
+    case Moment::GameOver:
+    case Moment::AfterGameOver:
+      ship->lives = 0;
+      ship->onEvent(nullptr, SpriteEvent::OutOfHitPoints);
+      flight.frames(1);
+      if (currentScene != GameOverScene::instance()) return false;
+      flight.frames(c.moment == Moment::GameOver ? c.frames : 200 + c.frames);
+      break;
+    case Moment::IntoResult:
+      clearStage();
+      flight.frames(c.frames);
+      break;
+    case Moment::Result:
+    case Moment::LastResult:
+      if (!toResult()) return false;
+      flight.frames(10);
+      if (c.moment == Moment::LastResult) stageIndex = 5;
+      break;
+    case Moment::IntoNextStage:
+    case Moment::NextStage:
+      if (!toResult()) return false;
+      flight.frames(110);
+      flight.press(keyA);
+      if (c.moment == Moment::NextStage && flight.waitFor(GameScene::instance(), 200) < 0) return false;
+      flight.frames(c.frames);
+      break;
+    case Moment::IntoEnding:
+      if (!toEnding()) return false;
+      flight.frames(c.frames);
+      break;
+    case Moment::Ending:
+    case Moment::StaffRoll:
+    case Moment::AfterEnding:
+    case Moment::NameEntry:
+      if (!toEnding() || flight.waitFor(EndingScene::instance(), 200) < 0) return false;
+      flight.frames(c.frames);
+      if (c.moment == Moment::Ending) break;
+      // Held, the roll runs fast; let go before its end, where a press leaves.
+      hl::keyDown(keyA);
+      for (int n = 0; n < 6000 && EndingScene::instance()->firstLine < endingLastFirstLine - 3; ++n) flight.frames(1);
+      hl::keyUp(keyA);
+      for (int n = 0; n < 2000 && EndingScene::instance()->firstLine != endingLastFirstLine; ++n) flight.frames(1);
+      flight.frames(10);
+      if (EndingScene::instance()->firstLine != endingLastFirstLine) return false;
+      if (c.moment == Moment::StaffRoll) break;
+      flight.press(keyA);
+      if (c.moment == Moment::NameEntry && flight.waitFor(NameEntryScene::instance(), 200) < 0) return false;
+      flight.frames(c.frames);
+      break;
+  }
+  return true;
+}
+
+// The replay list of a new start-up plays each stage of the one file.
+void playEveryStage(GameFlight& flight, int stages) {
+  ASSERT_TRUE(flight.startUp());
+  while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+  flight.frames(1);
+  flight.press(VK::Down);
+  ASSERT_EQ(titleSelectedItem, 1);
+  flight.press(keyA);
+  ASSERT_GE(flight.waitFor(ReplayScene::instance(), 200), 0);
+  ASSERT_EQ(replayCount, 1);
+  const std::string name = replayNames.get(0);
+  EXPECT_EQ(name[12] - '0', stages) << name;
+  for (int stage = 0; stage < stages; ++stage) {
+    SCOPED_TRACE("stage " + std::to_string(stage + 1));
+    flight.frames(2);
+    for (int n = 0; n < 6 && replaySelection.stage != stage; ++n) flight.press(VK::Right);
+    ASSERT_EQ(replaySelection.stage, stage);
+    flight.press(keyA);
+    ASSERT_GE(flight.waitFor(GameScene::instance(), 200), 0) << "PLAY did not start the stage";
+    EXPECT_EQ(stageIndex, stage);
+    flight.frames(30);
+    GameScene* g = GameScene::instance();
+    if (currentScene == g) {
+      // Back to the list the way a recorded give-up goes.
+      Sprite* s = g->subject;
+      ASSERT_NE(s, nullptr);
+      g->inputScript[s->pc] = PlayerWord::EndGame;
+    }
+    ASSERT_GE(flight.waitFor(ReplayScene::instance(), 400), 0);
+  }
+}
+
+// The screens the flight does not hand back.
+void leaveScreens(GameFlight& flight) {
+  ReplayScene::instance()->leave();
+  flight.shutDown();
+  GameOverScene::instance()->reset();
+  PauseScene::instance()->reset();
+}
+
+TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = testing_support::freshMachine(std::string("quit-") + c.name);
+    freshGlobals();
+    uint16_t scoreAtQuit = 0;
+    {
+      GameApp app;
+      GameFlight flight(app);
+      const bool reached = reach(flight, c);
+      EXPECT_TRUE(reached);
+      EXPECT_EQ(currentScene, c.screen());
+      scoreAtQuit = scoreCounter;
+      hl::close();
+      testing_support::pumpEvents(app);
+      EXPECT_FALSE(hl::timerRunning()) << "the window's close ends the program";
+      leaveScreens(flight);
+    }
+    // What the next run finds: config.dat's NORMAL table, and the replay.
+    freshGlobals();
+    hl::reset();
+    {
+      GameApp app;
+      GameFlight flight(app);
+      playEveryStage(flight, c.stages);
+      const HighScoreRecord& top = topTenNormal.rows[0];
+      if (c.enteredStage < 0) {
+        EXPECT_EQ(top.score, 0) << "a game that goes on enters nothing";
+      } else {
+        EXPECT_EQ(top.score, scoreAtQuit);
+        EXPECT_GE(top.score, score);
+        EXPECT_EQ(top.stage, c.enteredStage);
+        EXPECT_EQ(std::string(top.name, 4), std::string(4, '\0')) << "no name was given";
+        EXPECT_EQ(topTenNormal.rows[1].score, 0) << "entered once";
+      }
+      leaveScreens(flight);
+    }
+  }
+  freshGlobals();
+}
+
+}  // namespace

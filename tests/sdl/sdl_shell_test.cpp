@@ -1,0 +1,165 @@
+// The game as a desktop starts it, where something is missing: no display, no
+// sound device, no folder to keep its files in. It says so in one line, and
+// ends at once or runs on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/data_folder.h"
+#include "tests/sdl/run_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh empty folder of this process's own.
+fs::path freshFolder(const std::string& name) {
+  const fs::path p = fs::temp_directory_path() / ("skylance-shell-" + std::to_string(getpid())) / name;
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  fs::create_directories(p);
+  return p;
+}
+
+bool hasLine(const std::string& text, const std::string& start) {
+  for (const std::string& line : sdl_test::lines(text))
+    if (line.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+class SdlShell : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("skylance-shell-" + std::to_string(getpid())), ec);
+  }
+};
+
+TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnce) {
+  const fs::path home = freshFolder("no-display");
+  // The video systems a desktop has, each with nothing to talk to.
+  for (const char* driver : {"x11", "wayland"}) {
+    const sdl_test::GameRun run = sdl_test::runGame({{"SDL_VIDEODRIVER", driver},
+                                                     {"DISPLAY", std::nullopt},
+                                                     {"WAYLAND_DISPLAY", std::nullopt},
+                                                     {"XDG_RUNTIME_DIR", (home / "run").string()},
+                                                     {"SKYLANCE_HOME", home.string()}},
+                                                    home, 5000);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.endedByItself) << driver << ": " << run.err;
+    EXPECT_TRUE(run.exited) << driver;
+    EXPECT_NE(run.status, 0) << driver;
+    EXPECT_LT(run.milliseconds, 1000) << driver;
+    EXPECT_TRUE(hasLine(run.err, "skylance: cannot open the game's window: no display found")) << driver << ": "
+                                                                                              << run.err;
+  }
+}
+
+TEST_F(SdlShell, WithNoSoundDeviceTheGameSaysItInOneLineAndRunsSilent) {
+  const fs::path home = freshFolder("no-sound");
+  struct Case {
+    const char* why;
+    sdl_test::Environment env;
+  } cases[] = {
+      // The sound library itself, with no configuration to find a card in: it
+      // complains on stderr at length when left to.
+      {"alsa without a card", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", (home / "none.conf").string()}}},
+      {"no sound system at all", {{"SDL_AUDIODRIVER", "none-such"}}},
+  };
+  for (Case& c : cases) {
+    c.env["SKYLANCE_HOME"] = home.string();
+    const sdl_test::GameRun run = sdl_test::runGame(c.env, home, 3000);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.endedByItself) << c.why << ": it runs on\n" << run.err;
+    EXPECT_TRUE(run.exited) << c.why;
+    EXPECT_EQ(run.status, 0) << c.why << ": " << run.err;
+    const std::vector<std::string> said = sdl_test::lines(run.err);
+    ASSERT_EQ(said.size(), 1u) << c.why << ": " << run.err;
+    EXPECT_EQ(said[0].rfind("skylance: no sound device (", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("): playing without sound"), std::string::npos) << said[0];
+  }
+}
+
+TEST_F(SdlShell, WithNoFolderForItsFilesTheGameSaysSoRunsAndWritesNothing) {
+  const fs::path work = freshFolder("no-folder-work");
+  const fs::path file = freshFolder("no-folder") / "a-file";
+  std::ofstream(file) << "x";
+  struct Case {
+    sdl_test::Environment env;
+  } cases[] = {
+      {{{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}}},
+      {{{"XDG_DATA_HOME", "relative"}, {"HOME", "also-relative"}}},
+      {{{"XDG_DATA_HOME", file.string()}, {"HOME", file.string()}}},
+  };
+  for (Case& c : cases) {
+    c.env["SKYLANCE_HOME"] = std::nullopt;
+    const sdl_test::GameRun run = sdl_test::runGame(c.env, work, 3000);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.endedByItself) << run.err;
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> said = sdl_test::lines(run.err);
+    ASSERT_EQ(said.size(), 1u) << run.err;
+    EXPECT_EQ(said[0].rfind("skylance: no folder for settings and replays (", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("): they will not be kept"), std::string::npos) << said[0];
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing in the working folder: " << fs::directory_iterator(work)->path();
+    EXPECT_TRUE(fs::is_regular_file(file));
+  }
+}
+
+// The folder each environment gives, and whether the game says a word about it.
+TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
+  const fs::path root = freshFolder("folders");
+  const fs::path file = root / "a-file";
+  std::ofstream(file) << "x";
+  const std::string home = (root / "home").string(), xdg = (root / "xdg").string(), f = file.string();
+  const fs::path cwd = fs::current_path();
+  using Var = std::optional<std::string>;
+  const Var unset;
+  struct Case {
+    const char* what;
+    Var skylanceHome, xdgDataHome, homeVar;
+    fs::path folder;   // empty: none
+    std::string note;  // the start of what stderr is told, "" for nothing
+  } cases[] = {
+      {"XDG_DATA_HOME", unset, xdg, home, root / "xdg/skylance", ""},
+      {"XDG_DATA_HOME not made yet", unset, (root / "new/data").string(), home, root / "new/data/skylance", ""},
+      {"HOME", unset, unset, home, root / "home/.local/share/skylance", ""},
+      {"XDG_DATA_HOME empty", unset, "", home, root / "home/.local/share/skylance", ""},
+      {"XDG_DATA_HOME relative", unset, "data", home, root / "home/.local/share/skylance",
+       "XDG_DATA_HOME (data) is not an absolute path: keeping files in " + home},
+      {"XDG_DATA_HOME a file", unset, f, home, root / "home/.local/share/skylance",
+       f + "/skylance cannot be used: " + f + " is not a folder: keeping files in " + home},
+      {"SKYLANCE_HOME", (root / "own").string(), xdg, home, root / "own", ""},
+      {"SKYLANCE_HOME empty", "", xdg, home, root / "xdg/skylance", ""},
+      {"SKYLANCE_HOME a file", f, xdg, home, {}, "SKYLANCE_HOME (" + f + ") cannot be used"},
+      {"neither set", unset, unset, unset, {}, "no folder for settings and replays (HOME is not set)"},
+      {"HOME empty", unset, unset, "", {}, "no folder for settings and replays (HOME is not set)"},
+      {"HOME relative", unset, unset, "home", {}, "no folder for settings and replays (HOME (home) is not"},
+      {"both relative", unset, "data", "home", {}, "no folder for settings and replays (XDG_DATA_HOME (data)"},
+      {"HOME a file", unset, unset, f, {}, "no folder for settings and replays (" + f + "/.local/share/skylance"},
+  };
+  auto arg = [](const Var& v) { return v ? v->c_str() : nullptr; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::DataFolderChoice choice =
+        platform::chooseDataFolder(arg(c.skylanceHome), arg(c.xdgDataHome), arg(c.homeVar));
+    EXPECT_EQ(choice.folder, c.folder);
+    if (!c.folder.empty()) {
+      EXPECT_TRUE(fs::is_directory(c.folder)) << "made";
+    }
+    EXPECT_EQ(choice.note.rfind(c.note, 0), 0u) << choice.note;
+    EXPECT_EQ(choice.note.empty(), c.note.empty()) << choice.note;
+  }
+  EXPECT_TRUE(fs::is_regular_file(file)) << "a file in the way is left alone";
+  for (const char* relative : {"data", "home", "data/skylance"})
+    EXPECT_FALSE(fs::exists(cwd / relative)) << relative << " made in the working folder";
+}
+
+}  // namespace
