@@ -57,6 +57,12 @@ uint16_t sparkleColours[12] = {};
 
 }  // namespace
 
+void resetSparkles() {
+  sparkleRandom.seed(2210);
+  sparkleCountdown = 0;
+  for (uint16_t& c : sparkleColours) c = 0;
+}
+
 void PlayerState::write(uint8_t* out) const {
   put16(out + 0, shield);
   put16(out + 2, lives);

@@ -1,0 +1,885 @@
+#include "tests/support/golden.h"
+
+#include <cxxabi.h>
+#include <chrono>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <typeinfo>
+
+#include "app/game_app.h"
+#include "engine/draw.h"
+#include "engine/effect_random.h"
+#include "engine/image_set.h"
+#include "engine/surface.h"
+#include "engine/input.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/sound.h"
+#include "engine/sprite.h"
+#include "engine/sprites/emitter.h"
+#include "engine/transition_scene.h"
+#include "game/enemies/boss_projectiles.h"
+#include "game/enemies/explosions.h"
+#include "game/enemies/projectiles.h"
+#include "game/game_random.h"
+#include "game/structures/pylon.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+#include "game/player.h"
+#include "game/records.h"
+#include "game/replay/replay_files.h"
+#include "platform/headless/headless.h"
+#include "screens/mode_select_scene.h"
+#include "screens/pause_scene.h"
+#include "screens/replay_list_scene.h"
+#include "screens/title_scene.h"
+#include "tests/support/flight.h"
+#include "tests/support/harness.h"
+
+namespace hl = platform::headless;
+namespace fs = std::filesystem;
+
+namespace golden {
+
+namespace {
+
+const char* const difficultyNames[difficultyCount] = {"easy", "normal", "hard"};
+
+// ---- hashing -------------------------------------------------------------------------------
+
+struct Hash {
+  uint64_t h = 0xcbf29ce484222325ull;
+  void add(uint64_t v) {
+    h ^= v;
+    h *= 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  void bytes(const char* s) {
+    for (; *s; ++s) add(static_cast<uint8_t>(*s));
+  }
+  uint64_t done() const {
+    uint64_t x = h;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return x;
+  }
+};
+
+uint16_t fold16(uint64_t x) { return static_cast<uint16_t>(x ^ (x >> 16) ^ (x >> 32) ^ (x >> 48)); }
+uint32_t fold32(uint64_t x) { return static_cast<uint32_t>(x ^ (x >> 32)); }
+
+// Pointers stand for what they point at: a registered program or image set by
+// its id, the ship's input by a name of its own, anything else by its size.
+struct Names {
+  std::map<const void*, int64_t> scripts, imageSets;
+  explicit Names(GameScene& game) {
+    for (std::size_t i = 0; i < motionScriptTable.count(); ++i)
+      if (const MotionScript* m = motionScriptTable.get(i)) scripts.emplace(m, static_cast<int64_t>(i));
+    for (std::size_t i = 0; i < imageSetTable.count(); ++i)
+      if (ImageSet* s = imageSetTable.get(i)) imageSets.emplace(s, static_cast<int64_t>(i));
+    scripts[&game.inputProgram] = -1;
+  }
+  int64_t script(const MotionScript* m) const {
+    if (!m) return -2;
+    auto it = scripts.find(m);
+    return it != scripts.end() ? it->second : 1000000 + static_cast<int64_t>(m->length);
+  }
+  int64_t imageSet(const ImageSet* s) const {
+    if (!s) return -2;
+    auto it = imageSets.find(s);
+    return it != imageSets.end() ? it->second : -1;
+  }
+};
+
+std::string className(const Sprite& s) {
+  const char* mangled = typeid(s).name();
+  int status = 0;
+  char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string r = status == 0 && d ? d : mangled;
+  std::free(d);
+  return r;
+}
+
+// Every field of a sprite that the state is made of, by name. Pointers other
+// than the program and the picture are left to the tree's shape.
+template <class Emit>
+void fields(const Sprite& s, const Names& n, Emit&& emit) {
+  emit("layer", s.collisionLayer);
+  emit("x", s.x);
+  emit("y", s.y);
+  emit("w", s.width);
+  emit("h", s.height);
+  emit("growW", s.growW);
+  emit("growH", s.growH);
+  emit("moveX", s.moveX);
+  emit("moveY", s.moveY);
+  emit("wait", s.waitCount);
+  emit("phase", s.stepPhase);
+  emit("pc", s.pc);
+  emit("r0", s.r[0]);
+  emit("r1", s.r[1]);
+  emit("r2", s.r[2]);
+  emit("r3", s.r[3]);
+  emit("speed", s.speed);
+  emit("dir", s.direction);
+  emit("spin", s.spinAngle);
+  emit("spinFlag", s.spinFlag);
+  emit("hp", s.hitPoints);
+  emit("word1", s.word1);
+  emit("word2", s.word2);
+  emit("damage", s.damage);
+  emit("flash", s.hitFlash);
+  emit("blitFlags", s.blitFlags);
+  emit("script", n.script(s.script));
+  emit("images", n.imageSet(s.imageSet));
+  emit("frame", s.frame);
+  emit("blitMode", s.blitMode);
+  emit("blitParam", s.blitParam);
+  emit("state", s.state);
+  if (auto* e = dynamic_cast<const Emitter*>(&s)) {
+    emit("target", e->target);
+    emit("shotSpeed", e->shotSpeed);
+    emit("aim", e->aim);
+    emit("shotKind", e->shotKind);
+    emit("shotA", e->shotA);
+    emit("shotB", e->shotB);
+    emit("shotC", e->shotC);
+  }
+  if (auto* ship = dynamic_cast<const PlayerShip*>(&s)) {
+    emit("lives", ship->lives);
+    emit("power", ship->power);
+    emit("bombs", ship->bombs);
+    emit("bombGauge", ship->bombGauge);
+    emit("weaponKind", ship->weaponKind);
+    emit("shipType", ship->shipType);
+  }
+}
+
+template <class Emit>
+void globals(GameScene& game, Emit&& emit) {
+  emit("score", scoreCounter);
+  emit("difficulty", difficulty);
+  emit("stage", stageIndex);
+  emit("chain", chainGauge);
+  emit("chainBonus", chainBonus);
+  emit("stageBonus", stageBonus);
+  emit("hits", hitsTaken);
+  emit("time", game.time);
+  emit("random", gameRandom.state());
+}
+
+template <class Visit>
+void walk(const Sprite* s, int depth, Visit& visit) {
+  visit(*s, depth);
+  if (const Sprite* c = s->firstChild) {
+    do {
+      walk(c, depth + 1, visit);
+      c = c->next;
+    } while (c != s->firstChild);
+  }
+}
+
+uint64_t classHash(const Sprite& s) {
+  static std::map<const char*, uint64_t> cache;
+  const char* name = typeid(s).name();
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  Hash h;
+  h.bytes(name);
+  return cache[name] = h.done();
+}
+
+// ---- the .frames file ----------------------------------------------------------------------
+
+constexpr char rawMagic[8] = {'S', 'K', 'Y', 'G', 'O', 'L', 'D', '\n'};
+constexpr char fileMagic[8] = {'S', 'K', 'Y', 'G', 'O', 'L', 'D', 'Z'};
+constexpr uint32_t formatVersion = 1;
+
+void put32(std::string& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back(static_cast<char>(v >> (8 * i)));
+}
+void put16(std::string& o, uint16_t v) {
+  o.push_back(static_cast<char>(v));
+  o.push_back(static_cast<char>(v >> 8));
+}
+
+struct Reader {
+  const std::string& s;
+  std::size_t at = 0;
+  bool ok = true;
+  uint32_t u(int n) {
+    if (at + n > s.size()) {
+      ok = false;
+      return 0;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= uint32_t(static_cast<uint8_t>(s[at + i])) << (8 * i);
+    at += n;
+    return v;
+  }
+};
+
+// ---- flying the game -----------------------------------------------------------------------
+
+// The globals a golden run changes, put back as they were.
+struct Restore {
+  uint8_t rec = recording, rep = replaying, st = stageIndex, diff = difficulty, diffSetting = difficultySetting;
+  uint16_t score = scoreCounter;
+  ReplaySelection sel = replaySelection;
+  ~Restore() {
+    recording = rec;
+    replaying = rep;
+    stageIndex = st;
+    difficulty = diff;
+    difficultySetting = diffSetting;
+    scoreCounter = score;
+    replaySelection = sel;
+    transitionRunning = nullptr;
+    pendingScene = nullptr;
+    std::memset(replayPlayerState, 0, replayStateSize);
+    replayFilePath.clear();
+  }
+};
+
+// What a stage leaves behind for the next in the same process, beyond the
+// replay: the counters that pick explosion and pylon frames, the serpent's
+// count, the sparkles, the effects' generator (the random transitions).
+// Each golden run starts from them as the program does.
+void programStartCounters() {
+  explosionFrameCounter = burstFrameCounter = burstAngle = 0;
+  explosionSoundTime = gemSoundTime = laserSoundTime = 0;
+  pylonFrameCounter = 0;
+  serpentCount = 0;
+  serpentDeathTime = 0;
+  fillNoiseSeed = 0;
+  effectRandom.seed(1);
+  resetSparkles();
+}
+
+// The explosions' pictures are drawn from the clock at loading, so that no two
+// runs look alike; here each is made again from a seed of its own, so that the
+// pictures of a run can be compared with a recorded one's. Only the picture
+// changes: which set an explosion shows is the game's.
+void fixedExplosionPictures() {
+  for (std::size_t i = 0; i < imageSetTable.count(); ++i) {
+    auto* old = dynamic_cast<ExplosionImageSet*>(imageSetTable.get(i));
+    const Surface* f = old ? old->frame(0) : nullptr;
+    if (!f) continue;
+    registerImageSet(static_cast<uint16_t>(i), new ExplosionImageSet(f->width, old->count, 1000u + 7919u * i));
+    delete old;
+  }
+}
+
+// One frame of the message loop, with the mixer's buffer the device would take,
+// so that sounds end and give their voices back.
+void frame(GameApp& app) {
+  testing_support::runFrames(app, 1);
+  mixBuffer();
+}
+
+void press(GameApp& app, uint16_t vk) {
+  hl::keyDown(vk);
+  frame(app);
+  hl::keyUp(vk);
+  frame(app);
+}
+
+bool waitFor(GameApp& app, Scene* s, int limit) {
+  for (int n = 0; n < limit && currentScene != s; ++n) frame(app);
+  return currentScene == s;
+}
+
+bool toTitleItem(GameApp& app, int item) {
+  while (titleIntroCounter < titleIntroFrames) frame(app);
+  frame(app);
+  for (int n = 0; n < 2 * titleItemCount && titleSelectedItem != item; ++n) press(app, VK::Down);
+  if (titleSelectedItem != item) return false;
+  press(app, keyA);
+  return true;
+}
+
+// Calls onFrame for every frame of the stage now entered, from its state at
+// the start (scene time 0) to its last update before the stage's tree goes:
+// one call for each frame that ran the scene. steer runs before each frame.
+// False when onFrame asked to stop.
+bool eachStageFrame(GameApp& app, const std::function<bool(GameScene&)>& onFrame,
+                    const std::function<void(GameScene&)>& steer, int frameLimit) {
+  GameScene* game = GameScene::instance();
+  int last = -1;
+  for (int n = 0; n < frameLimit; ++n) {
+    if (game->layers.count() == 0) return true;
+    if (game->time != last) {
+      last = game->time;
+      if (!onFrame(*game)) return false;
+    }
+    if (steer) steer(*game);
+    frame(app);
+  }
+  return true;
+}
+
+// The seeded pilot: every 8 frames a new pad key (or none); with a boss form
+// in reach it lines up under it, a random few pixels off, otherwise it
+// wanders in the lower part of the screen. A super shot now and then, and
+// a bomb.
+class Pilot {
+ public:
+  explicit Pilot(uint32_t seed) : rng_(seed) {}
+  void steer(GameScene& game, int stage) {
+    static constexpr uint16_t pads[] = {0, VK::Left, VK::Right, VK::Up, VK::Down};
+    const int f = frame_++;
+    if (f % 8 == 0) {
+      const uint32_t r = next();
+      if (held_) hl::keyUp(held_);
+      uint16_t key = pads[r % 5];
+      if (const PlayerShip* ship = game.ship()) {
+        const int jitter = static_cast<int>((r >> 4) % 41) - 20;
+        const int target = targetX(game, stage);
+        if (ship->y < 170)
+          key = VK::Down;
+        else if (ship->y > 290)
+          key = VK::Up;
+        else if (ship->x < 30)
+          key = VK::Right;
+        else if (ship->x > 210)
+          key = VK::Left;
+        else if (target >= 0 && (r >> 10) % 4 != 0) {
+          const int dx = target + jitter - ship->x;
+          key = dx > 6 ? VK::Right : dx < -6 ? VK::Left : pads[(r >> 12) % 2 ? 0 : 3 + (r >> 13) % 2];
+        }
+      }
+      held_ = key;
+      if (held_) hl::keyDown(held_);
+    }
+    if (f % 600 == 500) hl::keyDown(keyA);
+    if (f % 600 == 545) hl::keyUp(keyA);
+    if (f % 900 == 450) hl::keyDown(keyC);
+    if (f % 900 == 451) hl::keyUp(keyC);
+  }
+  void release() {
+    for (uint16_t k : {held_, static_cast<uint16_t>(keyA), static_cast<uint16_t>(keyC)})
+      if (k) hl::keyUp(k);
+    held_ = 0;
+  }
+
+ private:
+  uint32_t rng_;
+  int frame_ = 0;
+  uint16_t held_ = 0;
+  uint32_t next() {
+    rng_ = rng_ * 1664525u + 1013904223u;
+    return rng_ >> 8;
+  }
+  static int targetX(GameScene& game, int stage) {
+    testing_support::BossForms b = testing_support::findBoss(game, stage);
+    for (const Sprite* s : {b.last, b.first, b.midBoss}) {
+      if (s && s->collisionLayer != 0 && testing_support::onScreen(*s)) {
+        int16_t x, y;
+        testing_support::screenPosition(*s, x, y);
+        return x;
+      }
+    }
+    return -1;
+  }
+};
+
+// Frames a recording may take before the pilot gives up (the pause menu's
+// MENU), from the whole-game flight's clear bounds with room for the lives
+// the pilot loses here.
+constexpr int recordLimit[stageCount] = {14000, 14000, 17000, 19000, 14000, 28000};
+
+constexpr const char* playedName[stageCount] = {"0701010000001.rep", "0701010000002.rep", "0701010000003.rep",
+                                                "0701010000004.rep", "0701010000005.rep", "0701010000006.rep"};
+
+// From the start-up through the replay list's PLAY into stage `stage` of the
+// file, then every frame of it to onFrame. Empty on success.
+std::string playBack(const fs::path& rep, int d, int stage, const std::function<bool(GameScene&)>& onFrame) {
+  Restore restore;
+  const fs::path machine = testing_support::freshMachine("golden-" + fixtureName(d, stage));
+  std::error_code ec;
+  fs::create_directories(machine / "replay", ec);
+  fs::copy_file(rep, machine / "replay" / playedName[stage], fs::copy_options::overwrite_existing, ec);
+  if (ec) return "cannot copy " + rep.string() + ": " + ec.message();
+  replaySelection = ReplaySelection{};
+  programStartCounters();
+  GameApp app;
+  testing_support::GameFlight flight(app);
+  std::string failure;
+  const bool trace = std::getenv("SKYLANCE_GOLDEN_TRACE") != nullptr;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) {
+    if (trace)
+      std::fprintf(stderr, "%8.2fs %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), what);
+  };
+  if (!flight.startUp()) failure = "the title never came";
+  mark("title");
+  fixedExplosionPictures();
+  mark("explosions");
+  if (failure.empty() && (!toTitleItem(app, 1) || !waitFor(app, ReplayScene::instance(), 300)))
+    failure = "the replay list never came";
+  if (failure.empty()) {
+    frame(app);  // drawn once: the selected file's stage count is known
+    for (int n = 0; n < stage; ++n) press(app, VK::Right);
+    if (replaySelection.stage != stage) failure = "stage " + std::to_string(stage + 1) + " cannot be chosen";
+  }
+  if (failure.empty()) {
+    hl::keyDown(keyA);  // PLAY
+    frame(app);
+    hl::keyUp(keyA);
+    if (currentScene != TransitionScene::instance() || GameScene::instance()->layers.count() == 0 ||
+        !replaying || stageIndex != stage)
+      failure = "PLAY did not start the stage";
+  }
+  mark("play");
+  if (failure.empty()) eachStageFrame(app, onFrame, nullptr, 40000);
+  mark("stage");
+  flight.shutDown();
+  return failure;
+}
+
+std::string describe(int d, int stage) {
+  static const char* const upper[difficultyCount] = {"EASY", "NORMAL", "HARD"};
+  return fixtureName(d, stage) + " (" + upper[d] + " stage " + std::to_string(stage + 1) + ")";
+}
+
+}  // namespace
+
+long dumpFrame = -1;
+
+std::string fixtureName(int d, int stage) {
+  return std::string(difficultyNames[d]) + "-s" + std::to_string(stage + 1);
+}
+
+Frame observe(GameScene& game, bool withPicture) {
+  Frame f;
+  Hash g;
+  globals(game, [&](const char*, auto v) { g.add(static_cast<uint64_t>(static_cast<int64_t>(v))); });
+  f.globals = fold16(g.done());
+
+  const Names names(game);
+  Hash s;
+  auto visit = [&](const Sprite& sp, int depth) {
+    s.add(classHash(sp));
+    s.add(static_cast<uint64_t>(depth));
+    fields(sp, names, [&](const char*, auto v) { s.add(static_cast<uint64_t>(static_cast<int64_t>(v))); });
+  };
+  walk(game.root, 0, visit);
+  f.sprites = fold32(s.done());
+
+  if (withPicture) {
+    const std::vector<uint16_t>& px = hl::frameBuffer();
+    Hash p;
+    const std::size_t n = px.size() / 4;
+    for (std::size_t i = 0; i < n; ++i) {
+      uint64_t w;
+      std::memcpy(&w, px.data() + 4 * i, sizeof w);
+      p.add(w);
+    }
+    f.picture = fold16(p.done());
+    if (f.picture == 0) f.picture = 1;
+  }
+  return f;
+}
+
+std::string dumpState(GameScene& game) {
+  std::string out = "globals";
+  auto emit = [&](const char* name, auto v) {
+    out += ' ';
+    out += name;
+    out += '=';
+    out += std::to_string(static_cast<int64_t>(v));
+  };
+  globals(game, emit);
+  out += '\n';
+  const Names names(game);
+  int index = 0;
+  auto visit = [&](const Sprite& sp, int depth) {
+    out += "sprite " + std::to_string(index++) + " depth " + std::to_string(depth) + ' ' + className(sp) + ':';
+    fields(sp, names, emit);
+    out += '\n';
+  };
+  walk(game.root, 0, visit);
+  return out;
+}
+
+std::string diffDumps(const std::string& expected, const std::string& actual, int limit) {
+  auto lines = [](const std::string& t) {
+    std::vector<std::string> v;
+    std::istringstream in(t);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  };
+  // "head: a=1 b=2" -> head and its fields in order.
+  auto split = [](const std::string& l, std::string& head) {
+    std::vector<std::pair<std::string, std::string>> f;
+    std::size_t colon = l.find(':');
+    std::size_t start = 0;
+    if (l.rfind("globals", 0) == 0) {
+      head = "globals";
+      start = 7;
+    } else {
+      head = l.substr(0, colon);
+      start = colon == std::string::npos ? l.size() : colon + 1;
+    }
+    std::istringstream in(l.substr(start));
+    for (std::string kv; in >> kv;) {
+      std::size_t eq = kv.find('=');
+      f.emplace_back(kv.substr(0, eq), eq == std::string::npos ? "" : kv.substr(eq + 1));
+    }
+    return f;
+  };
+  const std::vector<std::string> e = lines(expected), a = lines(actual);
+  std::string out;
+  int shown = 0;
+  if (e.size() != a.size())
+    out += "    " + std::to_string(e.size() - 1) + " sprites recorded, " + std::to_string(a.size() - 1) +
+           " now\n";
+  for (std::size_t i = 0; i < std::min(e.size(), a.size()) && shown < limit; ++i) {
+    if (e[i] == a[i]) continue;
+    std::string he, ha;
+    auto fe = split(e[i], he), fa = split(a[i], ha);
+    ++shown;
+    if (he != ha) {
+      out += "    recorded " + he + ", now " + ha + "\n";
+      continue;
+    }
+    out += "    " + he + ":";
+    for (std::size_t k = 0; k < std::min(fe.size(), fa.size()); ++k)
+      if (fe[k] != fa[k]) out += " " + fe[k].first + " " + fe[k].second + " -> " + fa[k].second;
+    out += "\n";
+  }
+  return out;
+}
+
+bool writeTrack(const fs::path& file, const Track& t) {
+  std::string raw(rawMagic, sizeof rawMagic);
+  put32(raw, formatVersion);
+  raw.push_back(static_cast<char>(t.difficulty));
+  raw.push_back(static_cast<char>(t.stage));
+  put16(raw, 0);
+  put32(raw, dumpEvery);
+  put32(raw, static_cast<uint32_t>(t.frames.size()));
+  for (const Frame& f : t.frames) {
+    put32(raw, f.sprites);
+    put16(raw, f.globals);
+    put16(raw, f.picture);
+  }
+  put32(raw, static_cast<uint32_t>(t.dumps.size()));
+  for (const Dump& d : t.dumps) {
+    put32(raw, d.frame);
+    put32(raw, static_cast<uint32_t>(d.text.size()));
+    raw += d.text;
+  }
+  uLongf size = compressBound(raw.size());
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                raw.size(), 9) != Z_OK)
+    return false;
+  packed.resize(size);
+  std::string out(fileMagic, sizeof fileMagic);
+  put32(out, static_cast<uint32_t>(raw.size()));
+  out += packed;
+  testing_support::writeFile(file, out);
+  return testing_support::readFile(file) == out;
+}
+
+bool readTrack(const fs::path& file, Track& t, std::string& error) {
+  const std::string in = testing_support::readFile(file);
+  if (in.size() < 12 || in.compare(0, 8, fileMagic, 8) != 0) {
+    error = file.string() + " is missing or not a golden track";
+    return false;
+  }
+  Reader head{in, 8};
+  const uint32_t rawSize = head.u(4);
+  std::string raw(rawSize, '\0');
+  uLongf size = rawSize;
+  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(in.data() + 12),
+                 in.size() - 12) != Z_OK ||
+      size != rawSize || raw.compare(0, 8, rawMagic, 8) != 0) {
+    error = file.string() + " does not inflate to a golden track";
+    return false;
+  }
+  Reader r{raw, 8};
+  if (r.u(4) != formatVersion) {
+    error = file.string() + " is of another format version";
+    return false;
+  }
+  t.difficulty = static_cast<uint8_t>(r.u(1));
+  t.stage = static_cast<uint8_t>(r.u(1));
+  r.u(2);
+  const uint32_t every = r.u(4);
+  const uint32_t frames = r.u(4);
+  if (!r.ok || every != dumpEvery || frames > raw.size() / 8) {
+    error = file.string() + " has a broken header";
+    return false;
+  }
+  t.frames.resize(frames);
+  for (Frame& f : t.frames) {
+    f.sprites = r.u(4);
+    f.globals = static_cast<uint16_t>(r.u(2));
+    f.picture = static_cast<uint16_t>(r.u(2));
+  }
+  const uint32_t dumps = r.u(4);
+  for (uint32_t i = 0; r.ok && i < dumps; ++i) {
+    Dump d;
+    d.frame = r.u(4);
+    const uint32_t n = r.u(4);
+    if (!r.ok || r.at + n > raw.size()) r.ok = false;
+    if (!r.ok) break;
+    d.text = raw.substr(r.at, n);
+    r.at += n;
+    t.dumps.push_back(std::move(d));
+  }
+  if (!r.ok || r.at != raw.size()) {
+    error = file.string() + " is cut short or has bytes after its end";
+    return false;
+  }
+  return true;
+}
+
+std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
+  const std::string name = fixtureName(d, stage);
+  std::vector<Frame> flown;  // the states as recorded, to check the playback against
+  int bossSeen = -1, bossBeaten = -1;
+  std::string ending;
+  {
+    Restore restore;
+    const fs::path machine = testing_support::freshMachine("golden-record-" + name);
+    programStartCounters();
+    GameApp app;
+    testing_support::GameFlight flight(app);
+    std::string failure;
+    GameScene* game = GameScene::instance();
+    if (!flight.startUp()) failure = "the title never came";
+    fixedExplosionPictures();
+    if (failure.empty() && (!toTitleItem(app, 0) || !waitFor(app, ModeSelectScene::instance(), 200)))
+      failure = "the mode select never came";
+    if (failure.empty()) {
+      for (int n = 0; n < 10; ++n) frame(app);  // the screen takes keys once it has come in
+      for (int n = 0; n < 3 && difficultySetting < d; ++n) press(app, VK::Right);
+      for (int n = 0; n < 3 && difficultySetting > d; ++n) press(app, VK::Left);
+      for (int n = 0; n < 3 && shipTypeSetting != 0; ++n) press(app, VK::Down);
+      if (!recording) press(app, keyC);
+      if (difficultySetting != d || shipTypeSetting != 0 || !recording) failure = "the mode select did not take the keys";
+    }
+    if (failure.empty()) {
+      // A new game starts at the first stage; a later one is started the way
+      // the replay list starts one, by the stage number START reads. The file
+      // a game makes at its first stage is made here for a later one.
+      if (stage > 0) {
+        gameStartTime = platform::localTime();
+        stageIndex = 0;
+        recordReplay(game, true);
+      }
+      stageIndex = static_cast<uint8_t>(stage);
+      press(app, keyA);  // START, read as the key goes up
+      PlayerShip* ship = game->ship();
+      if (!ship || game->layers.count() == 0 || game->time != 0 || replayFilePath.empty())
+        failure = std::string("START did not begin a recorded stage (") + (ship ? "" : "no ship, ") +
+                  (game->layers.count() ? "" : "no stage, ") + (game->time ? "time runs, " : "") +
+                  (replayFilePath.empty() ? "no file" : "") + ")";
+      if (ship) {
+        // The state the stage starts from, kept in the file's slot: ships to
+        // spare and a full weapon, so that the pilot meets the boss.
+        PlayerState st;
+        ship->saveState(&st);
+        st.lives = replayMaxLives;
+        st.power = maxPower;
+        ship->loadState(&st);
+        saveShipState(ship, replayPlayerState);
+      }
+    }
+    if (failure.empty()) {
+      Pilot pilot(seed * 2654435761u + static_cast<uint32_t>(17 * d + stage));
+      int frames = 0;
+      bossSeen = bossBeaten = -1;
+      auto onFrame = [&](GameScene& g) {
+        flown.push_back(observe(g, false));
+        testing_support::BossForms b = testing_support::findBoss(g, stage);
+        if (bossSeen < 0 && b.first && testing_support::onScreen(*b.first)) bossSeen = g.time;
+        if (bossBeaten < 0 && b.lastBeaten) bossBeaten = g.time;
+        return true;
+      };
+      // Long enough: MENU on the pause screen ends the stage and the file
+      // keeps it. One key change a frame, so that every frame is seen.
+      enum { Flying, Pause, PauseLetGo, PauseCame, ToMenu, ToMenuLetGo, Choose, Done } step = Flying;
+      auto steer = [&](GameScene& g) {
+        PlayerShip* ship = g.ship();
+        switch (step) {
+          case Flying:
+            if (currentScene != &g) return;  // a transition, or the stage is over
+            if (++frames < recordLimit[stage]) {
+              pilot.steer(g, stage);
+              return;
+            }
+            pilot.release();
+            step = Pause;
+            return;
+          case Pause:
+            if (currentScene != &g || !ship || ship->state == SpriteState::Focused) return;  // no keys read
+            hl::keyDown(keyB);
+            step = PauseLetGo;
+            return;
+          case PauseLetGo:
+            hl::keyUp(keyB);
+            step = PauseCame;
+            return;
+          case PauseCame:
+            step = currentScene == PauseScene::instance() ? ToMenu : Pause;
+            if (step == Pause) return;
+            [[fallthrough]];
+          case ToMenu:
+            if (pauseSelectedItem == PauseItem::Menu) {
+              hl::keyDown(keyA);
+              step = Choose;
+              return;
+            }
+            hl::keyDown(VK::Down);
+            step = ToMenuLetGo;
+            return;
+          case ToMenuLetGo:
+            hl::keyUp(VK::Down);
+            step = ToMenu;
+            return;
+          case Choose:
+            hl::keyUp(keyA);
+            step = Done;
+            return;
+          case Done:
+            return;
+        }
+      };
+      eachStageFrame(app, onFrame, steer, 60000);
+      pilot.release();
+      ending = step != Flying ? "given up" : bossBeaten >= 0 ? "cleared" : "lost";
+      if (game->layers.count() != 0) failure = "the stage never ended";
+    }
+    for (int n = 0; n < 200 && currentScene != ReplayScene::instance(); ++n) frame(app);
+    fs::path made;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(machine / "replay", ec))
+      if (e.path().extension() == ".rep") made = e.path();
+    if (failure.empty() && made.empty()) failure = "the recorder wrote no file";
+    if (failure.empty()) {
+      fs::create_directories(dir, ec);
+      fs::copy_file(made, dir / (name + ".rep"), fs::copy_options::overwrite_existing, ec);
+      if (ec) failure = "cannot write " + (dir / (name + ".rep")).string();
+    }
+    flight.shutDown();
+    if (!failure.empty()) return describe(d, stage) + ": " + failure;
+  }
+
+  Track t;
+  t.difficulty = static_cast<uint8_t>(d);
+  t.stage = static_cast<uint8_t>(stage);
+  std::string failure = playBack(dir / (name + ".rep"), d, stage, [&](GameScene& g) {
+    const std::size_t i = t.frames.size();
+    t.frames.push_back(observe(g, currentScene == &g));
+    if (i % dumpEvery == 0) t.dumps.push_back(Dump{static_cast<uint32_t>(i), dumpState(g)});
+    return true;
+  });
+  if (!failure.empty()) return describe(d, stage) + ": playing the recording back: " + failure;
+  // The recording must play as it was flown: same states frame by frame, up
+  // to the last frames, where giving up leads to another screen.
+  const std::size_t common = std::min(flown.size(), t.frames.size());
+  if (flown.size() < t.frames.size() || common + 50 < std::max(flown.size(), t.frames.size()))
+    return describe(d, stage) + ": flown for " + std::to_string(flown.size()) + " frames, played back for " +
+           std::to_string(t.frames.size());
+  for (std::size_t i = 0; i < common; ++i)
+    if (flown[i].sprites != t.frames[i].sprites || flown[i].globals != t.frames[i].globals)
+      return describe(d, stage) + ": the playback parts from the flight at frame " + std::to_string(i);
+  if (!writeTrack(dir / (name + ".frames"), t)) return describe(d, stage) + ": cannot write its track";
+  std::printf("%s: %zu frames, the boss on screen at %d, beaten at %d, %s\n", name.c_str(), t.frames.size(),
+              bossSeen, bossBeaten, ending.c_str());
+  return {};
+}
+
+Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
+  Outcome o;
+  const std::string name = fixtureName(d, stage);
+  Track want;
+  std::string error;
+  if (!readTrack(dir / (name + ".frames"), want, error)) {
+    o.failure = describe(d, stage) + ": " + error;
+    return o;
+  }
+  if (want.difficulty != d || want.stage != stage) {
+    o.failure = describe(d, stage) + ": its track is of another stage";
+    return o;
+  }
+  std::map<uint32_t, const std::string*> dumpAt;
+  for (const Dump& dump : want.dumps) dumpAt[dump.frame] = &dump.text;
+
+  std::size_t i = 0;
+  long firstBad = -1;
+  bool stateSeen = false;
+  std::string report;
+  const std::size_t limit = maxFrames ? std::min(maxFrames, want.frames.size()) : want.frames.size();
+  bool past = false;
+  const std::string failure = playBack(dir / (name + ".rep"), d, stage, [&](GameScene& g) {
+    if (i >= limit) {
+      past = limit == want.frames.size();
+      return false;
+    }
+    const Frame now = observe(g, currentScene == &g);
+    const Frame& was = want.frames[i];
+    if (static_cast<long>(i) == dumpFrame) std::printf("frame %zu\n%s", i, dumpState(g).c_str());
+    // The parts that differ at this frame, for the first frame of either kind.
+    auto parts = [&](bool withPicture) {
+      std::vector<std::string> p;
+      if (now.globals != was.globals) p.push_back("the score and globals");
+      if (now.sprites != was.sprites) p.push_back("the sprites");
+      if (withPicture && now.picture != was.picture && now.picture && was.picture) p.push_back("the picture");
+      std::string r;
+      for (std::size_t k = 0; k < p.size(); ++k) r += (k ? k + 1 == p.size() ? " and " : ", " : "") + p[k];
+      return r + (p.size() == 1 && p[0] == "the picture" ? " differs" : " differ");
+    };
+    const bool stateBad = now.globals != was.globals || now.sprites != was.sprites;
+    const bool pictureBad = now.picture != was.picture && now.picture && was.picture;
+    if (firstBad < 0 && (stateBad || pictureBad)) {
+      firstBad = static_cast<long>(i);
+      report = "frame " + std::to_string(i) + " (scene time " + std::to_string(g.time) + "): " + parts(true) +
+               " from the recording\n";
+      if (stateBad) stateSeen = true;
+    } else if (firstBad >= 0 && stateBad && !stateSeen) {
+      stateSeen = true;
+      report += "  the state first differs at frame " + std::to_string(i) + ": " + parts(false) + "\n";
+    }
+    if (firstBad >= 0 && report.find("the next full dump") == std::string::npos) {
+      auto it = dumpAt.find(static_cast<uint32_t>(i));
+      if (it != dumpAt.end()) {
+        const std::string diff = diffDumps(*it->second, dumpState(g));
+        report += "  at frame " + std::to_string(i) + ", the next full dump, recorded -> now:\n" +
+                  (diff.empty() ? std::string("    the same state\n") : diff);
+        ++i;
+        return static_cast<long>(i) <= dumpFrame;
+      }
+    }
+    ++i;
+    return true;
+  });
+  o.framesCompared = std::min(i, limit);
+  if (!failure.empty()) {
+    o.failure = describe(d, stage) + ": " + failure;
+  } else if (firstBad >= 0) {
+    o.failure = describe(d, stage) + ": " + report;
+    if (report.find("the next full dump") == std::string::npos) o.failure += "  (the stage ended before the next full dump)\n";
+  } else if (past) {
+    o.failure = describe(d, stage) + ": the stage plays on past its recorded end at frame " +
+                std::to_string(want.frames.size());
+  } else if (i < limit) {
+    o.failure = describe(d, stage) + ": the stage ended at frame " + std::to_string(i) +
+                ", the recording at frame " + std::to_string(want.frames.size());
+  }
+  return o;
+}
+
+}  // namespace golden
