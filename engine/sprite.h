@@ -98,6 +98,8 @@ class Sprite {
   Sprite* next = this;
   Sprite* firstChild = nullptr;
   uint8_t state = 0;
+  // A sweep made a score gem of this enemy shot: it is gone and gives no other.
+  bool swept = false;
 
  protected:
   // Runs the base interpreter from pc until an operation ends the step.

@@ -14,6 +14,7 @@
 #include "game/enemies/boss_projectiles.h"
 #include "game/enemies/explosions.h"
 #include "game/enemies/heavy_ships.h"
+#include "game/enemies/projectiles.h"
 #include "game/player.h"
 #include "platform/headless/headless.h"
 #include "tests/enemies_fixture.h"
@@ -120,6 +121,27 @@ TEST_F(Sweeps, AWaveOverTheLastBulletOfList11EndsAndGivesOneGemABullet) {
     clearList(11);
     clearList(10);
   }
+}
+
+// A timed bullet marks its burst with a state of its own, so a sweep's mark
+// must outlast it: swept once, it gives one gem, however many sweeps meet it
+// before it goes.
+TEST_F(Sweeps, ATimedBulletSweptAfterItsBurstGivesOneGem) {
+  auto* t = new TimedBullet(120, 100, 0, 0, 2, 25, DisplayList::AirShots);
+  t->burstTime = scene->time;
+  lists[10]->addChildFront(t);
+  SpriteHandle<TimedBullet> timed(t);
+  frame();  // it bursts
+  ASSERT_TRUE(timed);
+  int gems = 0, frames = 0;
+  for (; frames < 10 && timed; ++frames) {
+    gems += sweepIntoGem(*timed);
+    frame();
+  }
+  EXPECT_FALSE(timed) << "still there after " << frames << " frames";
+  EXPECT_EQ(gems, 1);
+  clearList(10);
+  clearList(11);
 }
 
 // A bomb's wave takes body segments out of the serpent's count as they go,

@@ -114,6 +114,33 @@ TEST_F(BossTest, CancellationTurnsOnlyEnemyShotsIntoGems) {
   EXPECT_EQ(motorPulses(), 5);  // the change into the defeat
 }
 
+// Every bullet on screen gives its gem, also one going at its next update for
+// having hit the ship the frame before; one a sweep already made a gem of
+// gives no second.
+TEST_F(BossTest, CancellationGivesAGemForEveryBulletNoSweepTurned) {
+  auto* b = place(new Sprite(120, 80, 0, 0, 0, 0), 9);
+  auto shot = [&](int16_t x, int16_t y) {
+    Sprite* s = spawnObject(0, x, y, 0, 0, 0, 25, 1);
+    lists[10]->addChild(s, 1);
+    return s;
+  };
+  Sprite* hit = shot(30, 40);
+  Sprite* swept = shot(50, 60);
+  shot(70, 80);
+  hit->damage = 40;  // the ship's blow, spent at the bullet's next update
+  frame();
+  ASSERT_EQ(hit->hitPoints, 0);
+  ASSERT_EQ(hit->state, SpriteState::Remove);
+  ASSERT_TRUE(sweepIntoGem(*swept));
+  boss::changePhase(*b, boss::stage1BossBRecipe, 1);
+  EXPECT_EQ(lists[10]->firstChild, nullptr);
+  std::vector<std::pair<int, int>> gems;
+  for (Sprite* c : children(lists[11]))
+    if (isGem(c)) gems.push_back({c->x, c->y});
+  std::sort(gems.begin(), gems.end());
+  EXPECT_EQ(gems, (std::vector<std::pair<int, int>>{{30, 40}, {50, 60}, {70, 80}}));
+}
+
 TEST_F(BossTest, ScrollerShakeLeavesTheBossProgramAlone) {
   auto* map = lists[1];
   auto* b = place(new Sprite(120, 80, 0, 0, 0, 0), 2);

@@ -103,8 +103,9 @@ void cancelBullets(int n) {
   Sprite* first = l->firstChild;
   Sprite* c = first;
   do {
-    // A bullet already on its way out (a sweep made a gem of it) gives none.
-    if (c->collisionLayer == 6 && c->state != SpriteState::Remove) {
+    // One a sweep already made a gem of gives none; one going because it hit
+    // the ship the frame before is still a bullet on screen and gives its gem.
+    if (c->collisionLayer == CollisionLayer::EnemyShot && !c->swept) {
       if (Sprite* gem = spawnObject(20, c->x, c->y, 0, 0, 0, 15, 0)) {
         if (Sprite* effects = list(11))
           effects->addChild(gem, 1);

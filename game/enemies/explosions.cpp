@@ -278,7 +278,8 @@ void ScoreGem::draw() {
 }
 
 bool sweepIntoGem(Sprite& bullet) {
-  if (bullet.state == SpriteState::Remove) return false;
+  if (bullet.swept) return false;
+  bullet.swept = true;
   bullet.state = SpriteState::Remove;
   addToList(DisplayList::Effects, new (std::nothrow) ScoreGem(bullet.x, bullet.y, 0, 0, 0, 15));
   return true;

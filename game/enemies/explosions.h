@@ -74,9 +74,10 @@ class ScoreGem : public Sprite {
 };
 
 // A sweep (a Scout's, a shock wave's) turns an enemy bullet into a score gem
-// in list 11; the bullet goes at its next update. One already on its way out
-// gives nothing, so a bullet gives one gem however many sweeps meet it before
-// it goes. False when it gave none.
+// in list 11; the bullet goes at its next update. One a sweep has already
+// turned gives nothing, so a bullet gives one gem however many sweeps meet it
+// before it goes; one going for another reason (it hit the ship) still gives
+// its gem. False when it gave none.
 bool sweepIntoGem(Sprite& bullet);
 
 // Object kind 22: (x, y, speed, direction, noRing, imageBase, size).
