@@ -1,6 +1,9 @@
 // The last boss's projectiles: weaving orbs, the serpent and the two mines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "game/enemies/boss_projectiles.h"
 #include "game/enemies/enemy_common.h"
 #include "tests/enemies_fixture.h"
@@ -73,6 +76,24 @@ TEST_F(BossProjectiles, SerpentHasFortySegmentsAndRestsAfterItsHeadDies) {
   EXPECT_EQ(head->index, 0);
   EXPECT_EQ(serpentHistoryX[159], 1000);  // a new head resets the path
   delete head;
+}
+
+// A bomb's wave takes segments out of the body; the serpent grows back into
+// their places, so every index is held once (no gap, no two balls on a spot).
+TEST_F(BossProjectiles, ARegrownSerpentHasEveryIndexOnce) {
+  std::vector<SerpentSegment*> made;
+  for (int i = 0; i < 10; ++i) made.push_back(place(spawnSerpentSegment(120, 100, 45), 10));
+  ASSERT_TRUE(sweepIntoGem(*made[3]));
+  ASSERT_TRUE(sweepIntoGem(*made[7]));
+  frame();  // the swept segments go
+  EXPECT_EQ(serpentCount, 8);
+  while (SerpentSegment* s = spawnSerpentSegment(120, 100, 45)) place(s, 10);
+  std::vector<int> indices;
+  for (SerpentSegment* s : childrenOf<SerpentSegment>(lists[10])) indices.push_back(s->index);
+  std::sort(indices.begin(), indices.end());
+  std::vector<int> all(serpentMaxSegments);
+  for (int i = 0; i < serpentMaxSegments; ++i) all[i] = i;
+  EXPECT_EQ(indices, all);
 }
 
 TEST_F(BossProjectiles, BodySegmentsFollowTheHeadsPathAndTheScroll) {

@@ -12,6 +12,7 @@ int16_t serpentHistoryX[serpentHistoryLength] = {};
 int16_t serpentHistoryY[serpentHistoryLength] = {};
 int16_t serpentCount = 0;
 uint16_t serpentDeathTime = 0;
+uint64_t serpentIndicesTaken = 0;
 
 const int16_t weaveTurnTable[33] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                     2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 6, 7, 8, 9, 10, 10};
@@ -51,9 +52,15 @@ SerpentSegment* spawnSerpentSegment(int16_t x, int16_t y, uint16_t direction) {
   if (serpentCount >= serpentMaxSegments) return nullptr;
   if (static_cast<int>(sceneTime()) <= static_cast<int>(serpentDeathTime) + SerpentSegment::restFrames)
     return nullptr;
-  auto* s = new (std::nothrow) SerpentSegment(x, y, direction, static_cast<uint16_t>(serpentCount));
+  // The lowest free place: the next one behind the tail, unless a bomb took
+  // segments out of the body, whose places are then filled first.
+  uint16_t index = 0;
+  while (index < serpentMaxSegments && (serpentIndicesTaken >> index & 1)) ++index;
+  if (index == serpentMaxSegments) return nullptr;
+  auto* s = new (std::nothrow) SerpentSegment(x, y, direction, index);
   if (s) {
     serpentCount = static_cast<int16_t>(serpentCount + 1);
+    serpentIndicesTaken |= uint64_t{1} << index;
     s->counted = true;
   }
   return s;
@@ -64,6 +71,7 @@ SerpentSegment::~SerpentSegment() { leaveCount(); }
 void SerpentSegment::leaveCount() {
   if (!counted) return;
   counted = false;
+  serpentIndicesTaken &= ~(uint64_t{1} << index);
   // The boss zeroes the count itself too (when it is made, at a phase
   // change): a segment outliving that must not take it below 0.
   if (serpentCount > 0) serpentCount = static_cast<int16_t>(serpentCount - 1);

@@ -13,6 +13,8 @@ extern int16_t serpentHistoryX[serpentHistoryLength];  // the head's positions, 
 extern int16_t serpentHistoryY[serpentHistoryLength];
 extern int16_t serpentCount;       // segments alive
 extern uint16_t serpentDeathTime;  // scene time the last head died
+// Bit k: a living segment has index k (each index is held once).
+extern uint64_t serpentIndicesTaken;
 
 // Heading changes over half a weave, slow at first and fastest in the middle (sum 90).
 extern const int16_t weaveTurnTable[33];
