@@ -164,6 +164,8 @@ bool ReplayScene::play() {
     menu::play(menu::refuseSound);
     return false;
   }
+  // Watched after other stages or twice, a replay plays from the same start.
+  resetCarryOver();
   applyPowerTimeouts(true);
   playSound(3, 0);
   enterScene(TransitionScene::start(this, GameScene::instance(), stageEntryTransitions[stageIndex]));

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/draw.h"
 #include "engine/font.h"
 #include "engine/registry.h"
 #include "engine/settings.h"
@@ -24,9 +25,11 @@
 #include "engine/surface.h"
 #include "engine/transition_scene.h"
 #include "game/content/catalogue.h"
+#include "game/enemies/explosions.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/replay/replay_files.h"
+#include "game/structures/pylon.h"
 #include "screens/replay_list_scene.h"
 #include "game/player.h"
 #include "screens/menu_common.h"
@@ -262,7 +265,14 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   ASSERT_EQ(replaySelection.stage, 1);
   std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(2));
   stageIndex = 0;
+  // What stages flown before in this process left: the replay starts without it.
+  explosionFrameCounter = 2;
+  pylonFrameCounter = 3;
+  fillNoiseSeed = 99;
   tap(200, 300);
+  EXPECT_EQ(explosionFrameCounter, 0);
+  EXPECT_EQ(pylonFrameCounter, 0);
+  EXPECT_EQ(fillNoiseSeed, 0);
   ASSERT_NE(game->ship(), nullptr);
   EXPECT_NE(game->subject->x, untouchedX) << "a new ship for the replay";
   EXPECT_EQ(stageIndex, 1);
