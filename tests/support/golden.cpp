@@ -1,6 +1,7 @@
 #include "tests/support/golden.h"
 
 #include <cxxabi.h>
+#include <algorithm>
 #include <chrono>
 #include <zlib.h>
 
@@ -11,10 +12,10 @@
 #include <map>
 #include <sstream>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "app/game_app.h"
-#include "engine/draw.h"
-#include "engine/effect_random.h"
 #include "engine/image_set.h"
 #include "engine/surface.h"
 #include "engine/input.h"
@@ -25,11 +26,8 @@
 #include "engine/sprite.h"
 #include "engine/sprites/emitter.h"
 #include "engine/transition_scene.h"
-#include "game/enemies/boss_projectiles.h"
 #include "game/enemies/explosions.h"
-#include "game/enemies/projectiles.h"
 #include "game/game_random.h"
-#include "game/structures/pylon.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
@@ -54,50 +52,152 @@ const char* const difficultyNames[difficultyCount] = {"easy", "normal", "hard"};
 
 // ---- hashing -------------------------------------------------------------------------------
 
-struct Hash {
-  uint64_t h = 0xcbf29ce484222325ull;
-  void add(uint64_t v) {
-    h ^= v;
-    h *= 0x100000001b3ull;
-    h ^= h >> 29;
+uint64_t rotl(uint64_t x, int r) { return x << r | x >> (64 - r); }
+
+uint64_t finish(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ull;
+  x ^= x >> 33;
+  return x;
+}
+
+// Words hashed in four independent lanes, so that the multiplications of
+// neighbouring words overlap; the rotation carries high bits down. word(i)
+// gives the i-th of n words.
+template <class Word>
+uint64_t laneHash(std::size_t n, Word&& word) {
+  constexpr uint64_t k = 0x9e3779b97f4a7c15ull;
+  uint64_t a = 0x243f6a8885a308d3ull, b = 0x13198a2e03707344ull, c = 0xa4093822299f31d0ull,
+           d = 0x082efa98ec4e6c89ull;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a = rotl((a ^ word(i)) * k, 29);
+    b = rotl((b ^ word(i + 1)) * k, 29);
+    c = rotl((c ^ word(i + 2)) * k, 29);
+    d = rotl((d ^ word(i + 3)) * k, 29);
   }
-  void bytes(const char* s) {
-    for (; *s; ++s) add(static_cast<uint8_t>(*s));
+  for (; i < n; ++i) a = rotl((a ^ word(i)) * k, 29);
+  return finish(a ^ rotl(b, 16) ^ rotl(c, 32) ^ rotl(d, 48) ^ n);
+}
+
+// More than the class, the depth and every field of the widest sprite.
+constexpr std::size_t wordsPerSprite = 64;
+
+// A buffer of words that grows but never shrinks; room() is made for a
+// sprite's words at once, so that each goes in as a plain store.
+struct Words {
+  std::vector<uint64_t> buffer;
+  std::size_t count = 0;
+  void room(std::size_t n) {
+    if (count + n > buffer.size()) buffer.resize(2 * (count + n));
   }
-  uint64_t done() const {
-    uint64_t x = h;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return x;
+  void push(uint64_t w) { buffer[count++] = w; }
+  uint64_t hash() const {
+    const uint64_t* w = buffer.data();
+    return laneHash(count, [w](std::size_t i) { return w[i]; });
   }
 };
+
+// Four pixels a word, in the little-endian order every CPU we run on reads them.
+uint64_t hashPixels(const std::vector<uint16_t>& px) {
+  const uint16_t* p = px.data();
+  return laneHash(px.size() / 4, [p](std::size_t i) {
+    uint64_t w;
+    std::memcpy(&w, p + 4 * i, sizeof w);
+    return w;
+  });
+}
+
+uint64_t hashBytes(const char* s) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (; *s; ++s) h = (h ^ static_cast<uint8_t>(*s)) * 0x100000001b3ull;
+  return finish(h);
+}
 
 uint16_t fold16(uint64_t x) { return static_cast<uint16_t>(x ^ (x >> 16) ^ (x >> 32) ^ (x >> 48)); }
 uint32_t fold32(uint64_t x) { return static_cast<uint32_t>(x ^ (x >> 32)); }
 
 // Pointers stand for what they point at: a registered program or image set by
-// its id, the ship's input by a name of its own, anything else by its size.
-struct Names {
-  std::map<const void*, int64_t> scripts, imageSets;
-  explicit Names(GameScene& game) {
-    for (std::size_t i = 0; i < motionScriptTable.count(); ++i)
-      if (const MotionScript* m = motionScriptTable.get(i)) scripts.emplace(m, static_cast<int64_t>(i));
-    for (std::size_t i = 0; i < imageSetTable.count(); ++i)
-      if (ImageSet* s = imageSetTable.get(i)) imageSets.emplace(s, static_cast<int64_t>(i));
-    scripts[&game.inputProgram] = -1;
+// its id (the lowest, when registered twice), the ship's input by a name of
+// its own, anything else by its size. The tables are made again only when a
+// registry changed since the last frame.
+class Names {
+ public:
+  void refresh(GameScene& game) {
+    input_ = &game.inputProgram;
+    scripts_.refresh(motionScriptTable);
+    imageSets_.refresh(imageSetTable);
   }
   int64_t script(const MotionScript* m) const {
     if (!m) return -2;
-    auto it = scripts.find(m);
-    return it != scripts.end() ? it->second : 1000000 + static_cast<int64_t>(m->length);
+    if (m == input_) return -1;
+    const int64_t id = scripts_.find(m);
+    return id >= 0 ? id : 1000000 + static_cast<int64_t>(m->length);
   }
-  int64_t imageSet(const ImageSet* s) const {
-    if (!s) return -2;
-    auto it = imageSets.find(s);
-    return it != imageSets.end() ? it->second : -1;
-  }
+  int64_t imageSet(const ImageSet* s) const { return s ? imageSets_.find(s) : -2; }
+
+ private:
+  struct Table {
+    std::vector<const void*> seen;                      // the registry as last read, by id
+    std::vector<std::pair<const void*, int64_t>> byPtr;  // sorted by pointer
+    template <class T>
+    void refresh(const PtrArray<T>& registry) {
+      const std::size_t n = registry.count();
+      bool same = seen.size() == n;
+      for (std::size_t i = 0; same && i < n; ++i) same = seen[i] == registry.get(i);
+      if (same) return;
+      seen.resize(n);
+      byPtr.clear();
+      for (std::size_t i = 0; i < n; ++i) {
+        seen[i] = registry.get(i);
+        if (seen[i]) byPtr.emplace_back(seen[i], static_cast<int64_t>(i));
+      }
+      std::stable_sort(byPtr.begin(), byPtr.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      byPtr.erase(std::unique(byPtr.begin(), byPtr.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                  byPtr.end());
+    }
+    int64_t find(const void* p) const {
+      auto it = std::lower_bound(byPtr.begin(), byPtr.end(), p, [](const auto& e, const void* q) { return e.first < q; });
+      return it != byPtr.end() && it->first == p ? it->second : -1;
+    }
+  };
+  const MotionScript* input_ = nullptr;
+  Table scripts_, imageSets_;
 };
+
+Names& names(GameScene& game) {
+  static Names n;
+  n.refresh(game);
+  return n;
+}
+
+// What the state reads of a sprite's class, found once for each class.
+struct ClassInfo {
+  uint64_t hash = 0;  // of its mangled name: the same on every CPU
+  bool emitter = false, ship = false;
+};
+
+const ClassInfo& classInfo(const Sprite& s) {
+  static std::map<const std::type_info*, ClassInfo> known;
+  // Siblings are often of one class: the last answer first.
+  static const std::type_info* lastType = nullptr;
+  static const ClassInfo* last = nullptr;
+  const std::type_info* t = &typeid(s);
+  if (t == lastType) return *last;
+  auto it = known.find(t);
+  if (it == known.end()) {
+    ClassInfo c;
+    c.hash = hashBytes(t->name());
+    c.emitter = dynamic_cast<const Emitter*>(&s) != nullptr;
+    c.ship = dynamic_cast<const PlayerShip*>(&s) != nullptr;
+    it = known.emplace(t, c).first;
+  }
+  lastType = t;
+  last = &it->second;
+  return *last;
+}
 
 std::string className(const Sprite& s) {
   const char* mangled = typeid(s).name();
@@ -111,7 +211,7 @@ std::string className(const Sprite& s) {
 // Every field of a sprite that the state is made of, by name. Pointers other
 // than the program and the picture are left to the tree's shape.
 template <class Emit>
-void fields(const Sprite& s, const Names& n, Emit&& emit) {
+void fields(const Sprite& s, const ClassInfo& cls, const Names& n, Emit&& emit) {
   emit("layer", s.collisionLayer);
   emit("x", s.x);
   emit("y", s.y);
@@ -144,7 +244,8 @@ void fields(const Sprite& s, const Names& n, Emit&& emit) {
   emit("blitMode", s.blitMode);
   emit("blitParam", s.blitParam);
   emit("state", s.state);
-  if (auto* e = dynamic_cast<const Emitter*>(&s)) {
+  emit("swept", s.swept);
+  if (auto* e = cls.emitter ? dynamic_cast<const Emitter*>(&s) : nullptr) {
     emit("target", e->target);
     emit("shotSpeed", e->shotSpeed);
     emit("aim", e->aim);
@@ -153,7 +254,7 @@ void fields(const Sprite& s, const Names& n, Emit&& emit) {
     emit("shotB", e->shotB);
     emit("shotC", e->shotC);
   }
-  if (auto* ship = dynamic_cast<const PlayerShip*>(&s)) {
+  if (auto* ship = cls.ship ? dynamic_cast<const PlayerShip*>(&s) : nullptr) {
     emit("lives", ship->lives);
     emit("power", ship->power);
     emit("bombs", ship->bombs);
@@ -187,21 +288,11 @@ void walk(const Sprite* s, int depth, Visit& visit) {
   }
 }
 
-uint64_t classHash(const Sprite& s) {
-  static std::map<const char*, uint64_t> cache;
-  const char* name = typeid(s).name();
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-  Hash h;
-  h.bytes(name);
-  return cache[name] = h.done();
-}
-
 // ---- the .frames file ----------------------------------------------------------------------
 
 constexpr char rawMagic[8] = {'S', 'K', 'Y', 'G', 'O', 'L', 'D', '\n'};
 constexpr char fileMagic[8] = {'S', 'K', 'Y', 'G', 'O', 'L', 'D', 'Z'};
-constexpr uint32_t formatVersion = 1;
+constexpr uint32_t formatVersion = 2;
 
 void put32(std::string& o, uint32_t v) {
   for (int i = 0; i < 4; ++i) o.push_back(static_cast<char>(v >> (8 * i)));
@@ -248,21 +339,6 @@ struct Restore {
     replayFilePath.clear();
   }
 };
-
-// What a stage leaves behind for the next in the same process, beyond the
-// replay: the counters that pick explosion and pylon frames, the serpent's
-// count, the sparkles, the effects' generator (the random transitions).
-// Each golden run starts from them as the program does.
-void programStartCounters() {
-  explosionFrameCounter = burstFrameCounter = burstAngle = 0;
-  explosionSoundTime = gemSoundTime = laserSoundTime = 0;
-  pylonFrameCounter = 0;
-  serpentCount = 0;
-  serpentDeathTime = 0;
-  fillNoiseSeed = 0;
-  effectRandom.seed(1);
-  resetSparkles();
-}
 
 // The explosions' pictures are drawn from the clock at loading, so that no two
 // runs look alike; here each is made again from a seed of its own, so that the
@@ -409,7 +485,7 @@ std::string playBack(const fs::path& rep, int d, int stage, const std::function<
   fs::copy_file(rep, machine / "replay" / playedName[stage], fs::copy_options::overwrite_existing, ec);
   if (ec) return "cannot copy " + rep.string() + ": " + ec.message();
   replaySelection = ReplaySelection{};
-  programStartCounters();
+  resetCarryOver();  // what earlier runs in this process left, as the replay list does at PLAY
   GameApp app;
   testing_support::GameFlight flight(app);
   std::string failure;
@@ -459,31 +535,29 @@ std::string fixtureName(int d, int stage) {
 }
 
 Frame observe(GameScene& game, bool withPicture) {
+  // Every value is a 64-bit word of one buffer, hashed at once.
+  static Words words;
+  auto put = [&](const char*, auto v) { words.push(static_cast<uint64_t>(static_cast<int64_t>(v))); };
   Frame f;
-  Hash g;
-  globals(game, [&](const char*, auto v) { g.add(static_cast<uint64_t>(static_cast<int64_t>(v))); });
-  f.globals = fold16(g.done());
+  words.count = 0;
+  words.room(wordsPerSprite);
+  globals(game, put);
+  f.globals = fold16(words.hash());
 
-  const Names names(game);
-  Hash s;
+  const Names& n = names(game);
+  words.count = 0;
   auto visit = [&](const Sprite& sp, int depth) {
-    s.add(classHash(sp));
-    s.add(static_cast<uint64_t>(depth));
-    fields(sp, names, [&](const char*, auto v) { s.add(static_cast<uint64_t>(static_cast<int64_t>(v))); });
+    const ClassInfo& cls = classInfo(sp);
+    words.room(wordsPerSprite);
+    words.push(cls.hash);
+    words.push(static_cast<uint64_t>(depth));
+    fields(sp, cls, n, put);
   };
   walk(game.root, 0, visit);
-  f.sprites = fold32(s.done());
+  f.sprites = fold32(words.hash());
 
   if (withPicture) {
-    const std::vector<uint16_t>& px = hl::frameBuffer();
-    Hash p;
-    const std::size_t n = px.size() / 4;
-    for (std::size_t i = 0; i < n; ++i) {
-      uint64_t w;
-      std::memcpy(&w, px.data() + 4 * i, sizeof w);
-      p.add(w);
-    }
-    f.picture = fold16(p.done());
+    f.picture = fold16(hashPixels(hl::frameBuffer()));
     if (f.picture == 0) f.picture = 1;
   }
   return f;
@@ -499,11 +573,11 @@ std::string dumpState(GameScene& game) {
   };
   globals(game, emit);
   out += '\n';
-  const Names names(game);
+  const Names& n = names(game);
   int index = 0;
   auto visit = [&](const Sprite& sp, int depth) {
     out += "sprite " + std::to_string(index++) + " depth " + std::to_string(depth) + ' ' + className(sp) + ':';
-    fields(sp, names, emit);
+    fields(sp, classInfo(sp), n, emit);
     out += '\n';
   };
   walk(game.root, 0, visit);
@@ -653,7 +727,7 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
   {
     Restore restore;
     const fs::path machine = testing_support::freshMachine("golden-record-" + name);
-    programStartCounters();
+    resetCarryOver();
     GameApp app;
     testing_support::GameFlight flight(app);
     std::string failure;
