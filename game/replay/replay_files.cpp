@@ -95,8 +95,9 @@ void nextSecond(platform::LocalTime& t) {
 }
 
 // The first second from `t` on that no name in the folder carries, for any
-// stage count, as a replay or its temporary name: none of this game's names
-// can then meet another file. The folder is read once, so a full one costs
+// stage count, as a replay or its temporary name (a game started in the same
+// second as another, or in the hour repeated when the clocks go back, takes
+// a later one): none of this game's names can then meet another file. The folder is read once, so a full one costs
 // no more than its listing. False with errno set when it cannot be read.
 bool firstFreeStamp(platform::LocalTime& t) {
   const std::filesystem::path folder = appFilePath("replay");
