@@ -327,8 +327,16 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
         char said = char(stage), heard = 0;
         if (::write(up[1], &said, 1) != 1 || ::read(down[0], &heard, 1) != 1) ::_exit(6);
       }
-      for (;;) flight.frames(1);  // in play until killed
+      for (int n = 0; n < 100000; ++n) flight.frames(1);  // in play until killed
+      ::_exit(7);
     }
+    // A failed check before the kill must not leave the child running.
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+      }
+    } reaper{child};
     ::close(up[1]);
     ::close(down[0]);
     for (int stage = 1; stage <= killedIn; ++stage) {
@@ -349,6 +357,7 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reaper.pid = 0;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     ::close(up[0]);
     ::close(down[1]);
