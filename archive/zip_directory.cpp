@@ -539,6 +539,15 @@ int checkLocalHeader(ZipDirectory* dir, uint32_t* nameExtraLength, uint64_t* ext
                         {&extra, 2}}))
         return zipIoError;
     if (nameLength != dir->info.nameLength) return zipBadArchive;
+    // Readers that go by the local header would find another entry under the same place.
+    if (nameLength > 0) {
+        std::vector<char> local(nameLength), central(nameLength);
+        if (!readExact(s, local.data(), nameLength) ||
+            byteSourceSeek(s, int64_t(dir->currentPosition + dir->bytesBefore + zipCentralHeaderSize), 0) ||
+            !readExact(s, central.data(), nameLength))
+            return zipIoError;
+        if (local != central) return zipBadArchive;
+    }
     // With a data descriptor the local sizes may be anything; otherwise they, or the Zip64
     // field they point to, must agree with the central ones.
     if (!(flags & 8)) {

@@ -4,11 +4,13 @@
 
 namespace {
 
-ZipCalendarTime libcLocalNow() {
-    std::time_t now = std::time(nullptr);
+int64_t libcNow() { return int64_t(std::time(nullptr)); }
+
+ZipCalendarTime libcLocalAt(int64_t unixSeconds) {
+    const std::time_t at = std::time_t(unixSeconds);
     std::tm tm{};
-    localtime_r(&now, &tm);
     ZipCalendarTime t;
+    if (!localtime_r(&at, &tm)) return t;
     t.year = tm.tm_year + 1900;
     t.month = tm.tm_mon + 1;
     t.day = tm.tm_mday;
@@ -51,7 +53,7 @@ uint64_t libcUtcToLocal(uint64_t utcFileTime) {
     return systemTimeToFileTime(c) + uint64_t(rest);
 }
 
-constexpr ZipTimeSource libcTimeSource{libcLocalNow, libcLocalToUtc, libcUtcToLocal};
+constexpr ZipTimeSource libcTimeSource{libcNow, libcLocalAt, libcLocalToUtc, libcUtcToLocal};
 ZipTimeSource currentTimeSource = libcTimeSource;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -86,6 +88,7 @@ constexpr int64_t fileTimeEpochDays = 134774;
 void setZipTimeSource(const ZipTimeSource& source) { currentTimeSource = source; }
 void resetZipTimeSource() { currentTimeSource = libcTimeSource; }
 const ZipTimeSource& zipTimeSource() { return currentTimeSource; }
+const ZipTimeSource& libcZipTimeSource() { return libcTimeSource; }
 
 uint64_t systemTimeToFileTime(const ZipCalendarTime& t) {
     int64_t days = daysFromCivil(t.year, t.month, t.day) + fileTimeEpochDays;

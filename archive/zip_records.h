@@ -66,15 +66,21 @@ struct ZipDosFields {
     int32_t year;
 };
 
-// Time source of the archive. The default reads the C library's local time; tests
+// Time source of the archive. The default reads the C library's clock and zone; tests
 // install a fixed clock so archives come out the same every run.
 struct ZipTimeSource {
-    ZipCalendarTime (*localNow)();
+    // The clock in unix seconds. A moment is taken from it once and its wall time worked
+    // out from that: wall time alone is ambiguous in the hour repeated when clocks go back.
+    int64_t (*now)();
+    // The local wall time at a unix second.
+    ZipCalendarTime (*localAt)(int64_t unixSeconds);
     // Turns a file time holding local wall time into one holding UTC, and back.
     uint64_t (*localToUtc)(uint64_t localFileTime);
     uint64_t (*utcToLocal)(uint64_t utcFileTime);
 };
 void setZipTimeSource(const ZipTimeSource& source);
+// The C library's source, which a test may take parts of.
+const ZipTimeSource& libcZipTimeSource();
 void resetZipTimeSource();
 const ZipTimeSource& zipTimeSource();
 

@@ -191,11 +191,12 @@ int32_t ZipWriter::readInput(void* owner, uint8_t* buffer, uint32_t n) {
 }
 
 void ZipWriter::setTimesFromClock() {
-    // The DOS words show the wall time; "UT" holds unix seconds, which count from UTC.
-    uint64_t now = systemTimeToFileTime(zipTimeSource().localNow());
-    uint64_t unixNow = fileTimeToUnix(zipTimeSource().localToUtc(now));
-    accessTime_ = modificationTime_ = creationTime_ = unixNow;
-    dosStamp_ = fileTimeToDosStamp(now);
+    // The DOS words show the wall time; "UT" holds unix seconds, which count from UTC and are
+    // the clock's own, never worked back from the wall time.
+    const ZipTimeSource& clock = zipTimeSource();
+    const int64_t now = clock.now();
+    accessTime_ = modificationTime_ = creationTime_ = uint64_t(now);
+    dosStamp_ = fileTimeToDosStamp(systemTimeToFileTime(clock.localAt(now)));
 }
 
 ZipResult ZipWriter::openMemory(const void* data, uint32_t length) {

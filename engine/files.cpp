@@ -79,24 +79,38 @@ bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at) {
   return true;
 }
 
-int openRegularFile(const std::filesystem::path& file, int flags, std::string& why) {
+std::string describe(const OpenFailure& why) {
+  switch (why.problem) {
+    case OpenProblem::missing: return "missing";
+    case OpenProblem::link: return "a link";
+    case OpenProblem::folder: return "a folder";
+    case OpenProblem::pipe: return "a pipe";
+    case OpenProblem::otherKind: return "not a regular file";
+    case OpenProblem::unreadable: break;
+  }
+  return std::string("unreadable (") + std::strerror(why.error) + ")";
+}
+
+bool syncData(int fd) { return step("fsync") && ::fdatasync(fd) == 0; }
+
+int openRegularFile(const std::filesystem::path& file, int flags, OpenFailure& why) {
   int fd;
   do fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    why = errno == ENOENT ? std::string("missing")
-          : errno == ELOOP ? std::string("a link")
-                           : std::string("unreadable (") + std::strerror(errno) + ")";
+    why = {errno == ENOENT ? OpenProblem::missing : errno == ELOOP ? OpenProblem::link : OpenProblem::unreadable,
+           errno};
     return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    why = std::string("unreadable (") + std::strerror(errno) + ")";
+    why = {OpenProblem::unreadable, errno};
     ::close(fd);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a pipe" : "not a regular file";
+    why = {S_ISDIR(st.st_mode) ? OpenProblem::folder : S_ISFIFO(st.st_mode) ? OpenProblem::pipe : OpenProblem::otherKind,
+           0};
     ::close(fd);
     return -1;
   }
@@ -107,14 +121,20 @@ int openRegularFile(const std::filesystem::path& file, int flags, std::string& w
 
 std::filesystem::path temporaryNameOf(const std::filesystem::path& file) {
   std::filesystem::path tmp = file;
-  tmp += ".tmp";
+  tmp += std::string(temporarySuffix);
   return tmp;
 }
 
-bool createWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n) {
+bool removeLeftover(const std::filesystem::path& temporary) {
+  struct stat st;
+  if (::lstat(temporary.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return step("unlink") && ::unlink(temporary.c_str()) == 0;
+}
+
+bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n, AtName atName) {
   const std::filesystem::path tmp = temporaryNameOf(file);
-  // A leftover of a run that was stopped here; only this program makes the name.
-  if (step("unlink")) ::unlink(tmp.c_str());
+  // A run stopped here left it; anything else at the name makes the open fail.
+  removeLeftover(tmp);
   if (!step("open")) return false;
   int fd;
   do fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -126,9 +146,12 @@ bool createWholeFile(const std::filesystem::path& file, const uint8_t* bytes, st
     ok = false;
     error = errno;
   }
-  if (ok) {
+  if (ok && atName == AtName::keep) {
     // Never over what is at the name, whatever turned up there meanwhile.
     ok = moveNoReplace(tmp, file);
+    error = errno;
+  } else if (ok) {
+    ok = step("rename") && ::rename(tmp.c_str(), file.c_str()) == 0;
     error = errno;
   }
   if (!ok) {

@@ -21,22 +21,43 @@ std::filesystem::path moveAside(const std::filesystem::path& file, std::string_v
 bool folderWritable(const std::filesystem::path& folder);
 // Writes all n bytes at offset `at`, through interrupted and short writes.
 bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at);
+// Makes what was written to fd survive power loss (its data and length).
+bool syncData(int fd);
+
+// Why openRegularFile gave no descriptor.
+enum class OpenProblem { missing, link, folder, pipe, otherKind, unreadable };
+struct OpenFailure {
+  OpenProblem problem = OpenProblem::missing;
+  int error = 0;  // for unreadable
+};
+// "missing", "a link", "a folder", "a pipe", "not a regular file", "unreadable (reason)".
+std::string describe(const OpenFailure& why);
 
 // Opens a file for reading only when it is a plain file: never through a link,
 // never waiting on a pipe or device, never a folder. Returns the descriptor,
-// or -1 with `why` saying what was found ("missing" when there is nothing).
-int openRegularFile(const std::filesystem::path& file, int flags, std::string& why);
+// or -1 with `why` saying what was found.
+int openRegularFile(const std::filesystem::path& file, int flags, OpenFailure& why);
 
-// Makes `file` with exactly these bytes or not at all: written under a
-// temporary name beside it, synced, then linked to its name, which it never
-// takes from a file (or link) that is already there, then the folder synced.
-// False with errno set (EEXIST: the name is taken) when it was not made.
-bool createWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n);
-// The temporary name createWholeFile writes under (never one the game lists).
+// What writeWholeFile does with a file already at the name.
+enum class AtName {
+  keep,     // never takes the name from it: the write fails with EEXIST
+  replace,  // renames over it
+};
+// Makes `file` with exactly these bytes or leaves it as it was: written under
+// its temporary name, synced, then given its name, then the folder synced.
+// False with errno set when it was not made (EEXIST: the name is taken, or
+// something the game did not make holds the temporary name).
+bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n, AtName atName);
+// The temporary name writeWholeFile writes under (never one the game lists).
+constexpr std::string_view temporarySuffix = ".tmp";
 std::filesystem::path temporaryNameOf(const std::filesystem::path& file);
+// Removes what a stopped run of the game left at a temporary name: only a
+// plain file of this user's. A link, a pipe, a folder or another user's file
+// stays where it is (false then, as when nothing is there).
+bool removeLeftover(const std::filesystem::path& temporary);
 
 // Asked before each call to the file system that could change something, in
-// the steps above ("open", "pwrite", "fsync", "rename", "link", "unlink"): a
+// the steps here ("open", "pwrite", "fsync", "rename", "link", "unlink"): a
 // non-zero errno makes the call fail with it. For tests that fail a call, or
 // stop the program at one as a kill or power loss would. Null in the game.
 extern int (*fileCallFault)(const char* call);

@@ -70,22 +70,20 @@ std::filesystem::path SaveFile::path() const { return appFilePath(fileName_); }
 
 void SaveFile::load() {
   const std::filesystem::path file = path();
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
   // Left by a run killed in the middle of a save; the old file is still whole.
-  ::unlink(tmp.c_str());
+  removeLeftover(temporaryNameOf(file));
   keepFile_ = false;
 
   // Read-only: a settings file that cannot be written is still read. Only a
   // plain file: a pipe would stop start-up for good, a link lead elsewhere.
-  std::string why;
+  OpenFailure why;
   int fd = openRegularFile(file, O_RDONLY, why);
-  if (fd < 0 && why == "missing") return;
+  if (fd < 0 && why.problem == OpenProblem::missing) return;
   if (fd < 0) {
     // Nothing is known of what it is: leave it alone and never write over it.
     keepFile_ = true;
     std::fprintf(stderr, "skylance: %s is %s, not a settings file; the default settings are used and it is left as it is\n",
-                 file.c_str(), why.c_str());
+                 file.c_str(), describe(why).c_str());
     return;
   }
   const uint32_t expected = totalSize();
@@ -145,35 +143,19 @@ bool SaveFile::save() {
   std::filesystem::path target = path();
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
-  std::filesystem::path tmp = target;
-  tmp += ".tmp";
-  // Made new, so nothing planted at the temporary name (a link, a pipe) is
-  // written through or waited on.
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  off_t at = 0;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(totalSize());
   for (const SaveField& field : fields_) {
-    ok = ok && writeAll(fd, static_cast<const uint8_t*>(field.address), field.size, at);
-    at += static_cast<off_t>(field.size);
+    const auto* b = static_cast<const uint8_t*>(field.address);
+    bytes.insert(bytes.end(), b, b + field.size);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int error = errno;
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    if (fd >= 0) ::unlink(tmp.c_str());
+  if (writeWholeFile(target, bytes.data(), bytes.size(), AtName::replace)) return true;
+  const int error = errno;
+  if (error == EEXIST)
+    std::fprintf(stderr, "skylance: %s could not be saved: %s is not the game's and is left as it is\n",
+                 target.c_str(), temporaryNameOf(target).filename().c_str());
+  else
     std::fprintf(stderr, "skylance: %s could not be saved (%s); the file as it was is kept\n", target.c_str(),
                  std::strerror(error));
-    return false;
-  }
-  // The rename itself must reach the disk, or power loss could bring back the old file or none.
-  syncFolder(target.parent_path());
-  return true;
+  return false;
 }

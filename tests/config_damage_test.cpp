@@ -3,6 +3,10 @@
 // over such a file is in e2e/data_folder_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/settings.h"
 #include "game/records.h"
 #include "tests/support/harness.h"
@@ -270,6 +275,34 @@ TEST_F(ConfigDamage, AStaleTemporaryFileGoesAndAnUnreadableFileStays) {
   EXPECT_FALSE(fs::exists(dir / "config.dat.tmp"));
   EXPECT_EQ(fieldBytes(*file), original);
 
+  // What the game did not make at the temporary name stays through a load and
+  // a save, which says so and leaves config.dat as it was.
+  const fs::path tmp = dir / "config.dat.tmp";
+  const fs::path target = dir / "elsewhere";
+  writeFile(target, "theirs");
+  for (const char* kind : {"link", "dangling link", "pipe"}) {
+    SCOPED_TRACE(kind);
+    const std::string k = kind;
+    if (k == "link") fs::create_symlink(target, tmp);
+    if (k == "dangling link") fs::create_symlink(dir / "nowhere", tmp);
+    if (k == "pipe") {
+      ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+    }
+    file->load();
+    EXPECT_TRUE(fs::exists(fs::symlink_status(tmp)));
+    musicVolume = 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(file->save());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("config.dat.tmp is not the game's"), std::string::npos) << err;
+    EXPECT_EQ(k == "pipe" ? fs::is_fifo(fs::symlink_status(tmp)) : fs::is_symlink(tmp), true);
+    EXPECT_EQ(readFile(dir / "config.dat"), original);
+    EXPECT_EQ(readFile(target), "theirs");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    fs::remove(tmp);
+    file->load();
+  }
+
   // A config.dat that cannot be read at all is never written over.
   fs::remove(dir / "config.dat");
   fs::create_directories(dir / "config.dat" / "inside");
@@ -280,6 +313,53 @@ TEST_F(ConfigDamage, AStaleTemporaryFileGoesAndAnUnreadableFileStays) {
   EXPECT_EQ(fieldBytes(*file), defaults);
   EXPECT_FALSE(file->save());
   EXPECT_TRUE(fs::is_directory(dir / "config.dat" / "inside"));
+}
+
+// The exit save killed at each of its file-system calls: config.dat is the
+// old file or the new one, whole, and what is left at the temporary name goes
+// at the next load.
+int savedCalls = 0;
+int killSaveAt = 0;
+int killSave(const char*) {
+  if (++savedCalls == killSaveAt) ::_exit(9);
+  return 0;
+}
+
+TEST_F(ConfigDamage, ASaveKilledAtAnyFileCallLeavesTheOldFileOrTheNew) {
+  writeFile(dir / "config.dat", original);
+  file->load();
+  musicVolume = 1;
+  const std::string changed = fieldBytes(*file);
+  int completedAt = -1;
+  for (int kill = 1; kill < 40 && completedAt < 0; ++kill) {
+    SCOPED_TRACE("killed at call " + std::to_string(kill));
+    writeFile(dir / "config.dat", original);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      killSaveAt = kill;
+      fileCallFault = killSave;
+      ::_exit(file->save() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) {
+      completedAt = kill;
+    } else {
+      ASSERT_EQ(WEXITSTATUS(status), 9);
+    }
+    const std::string now = readFile(dir / "config.dat");
+    EXPECT_TRUE(now == original || now == changed);
+    if (completedAt > 0) {
+      EXPECT_EQ(now, changed);
+    }
+    file->load();
+    EXPECT_FALSE(fs::exists(dir / "config.dat.tmp"));
+    musicVolume = 1;
+  }
+  EXPECT_GE(completedAt, 4) << "the open, the write, the sync and the rename were kill points";
 }
 
 }  // namespace

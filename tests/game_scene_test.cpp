@@ -276,10 +276,11 @@ TEST_F(StageTest, LeavingCarriesTheShipToTheNextStage) {
   stageIndex = 1;
   currentScene = scene;
   scene->enter();
-  // The recorder took stage 1 and has stage 2 under way: the file is named for two stages.
+  // The recorder stored stage 1 and has stage 2 under way: the file is named
+  // for the one stage it holds until stage 2 is stored, too.
   const std::string name = replayFilePath.filename().string();
   ASSERT_TRUE(isReplayFileName(name)) << name;
-  EXPECT_EQ(name[12], '2');
+  EXPECT_EQ(name[12], '1');
   ReplayStage stored;
   ASSERT_TRUE(readReplayStage(replayFilePath, 0, stored));
   EXPECT_EQ(scene->ship(), next);

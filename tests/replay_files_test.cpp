@@ -2,6 +2,7 @@
 // outside zip tools, a stage loaded back, and damaged or hostile files refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -381,17 +382,26 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   EXPECT_EQ(readFile(dir / "replay" / "0705010930122.rep"), other);
 
   // A file that turns up at the next name during a game: the move must not
-  // replace it, and this game's stages still land in its own file.
+  // replace it; the stage is taken out again, said once, and the file keeps
+  // the one stage its name counts. The recording ends there.
   recordStage(0);  // seconds 12 and 13 are taken
   const fs::path first = dir / "replay" / "0705010930141.rep";
   EXPECT_EQ(replayFilePath, first);
+  const Bytes one = readFile(first);
   writeFile(dir / "replay" / "0705010930142.rep", other);
+  ::testing::internal::CaptureStderr();
   recordStage(1);
+  recordStage(2);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("stage 2 could not be written to " + (dir / "replay" / "0705010930142.rep").string()),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(readFile(dir / "replay" / "0705010930142.rep"), other);
-  EXPECT_EQ(replayFilePath, first);
+  EXPECT_TRUE(replayFilePath.empty());
+  EXPECT_FALSE(fs::exists(dir / "replay" / "0705010930143.rep"));
   const Bytes b = readFile(first);
-  ASSERT_GE(b.size(), replayHeaderSize);
-  EXPECT_EQ(u32(b, 29 + 20), 169 + u32(b, 1 + 24)) << "stage 1 kept in the file under its old name";
+  EXPECT_EQ(b, one) << "the file as it was after its one stage";
 
   // A second end of the same stage changes nothing.
   recordReplay(game, false);
@@ -403,7 +413,77 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   recordReplay(game, true);
   recordReplay(game, false);
   EXPECT_EQ(readFile(first), b);
-  EXPECT_EQ(replayFilePath, first);
+}
+
+// The replay folder replaced by something else, or crowded with names: said
+// at the game's start, in one line, after one look at the folder.
+TEST_F(ReplayFilesTest, AFolderThatCannotHoldReplaysIsSaidAtOnce) {
+  const fs::path folder = dir / "replay";
+  fs::remove_all(folder);
+  writeFile(folder, Bytes(10, 0x22));
+  ::testing::internal::CaptureStderr();
+  stageIndex = 0;
+  setShip(0);
+  recordReplay(game, true);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot hold replays (" + std::string(std::strerror(ENOTDIR)) + "); this game is not recorded"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(replayFilePath.empty());
+  ::testing::internal::CaptureStderr();
+  fillInput(0);
+  recordReplay(game, false);
+  recordStage(1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the rest of the game writes nothing";
+  EXPECT_EQ(readFile(folder), Bytes(10, 0x22));
+
+  // Two hours of seconds, each taken by a replay of some stage count or a
+  // temporary name another run left: the game takes the first second after.
+  fs::remove(folder);
+  fs::create_directories(folder);
+  platform::LocalTime t = gameStartTime;
+  for (int i = 0; i < 7200; ++i) {
+    std::string name = replayFileName(t, 1 + i % 6);
+    if (i % 7 == 3) name += ".tmp";
+    std::ofstream(folder / name).put('x');
+    if (i + 1 < 7200) {
+      t.second = (t.second + 1) % 60;
+      if (t.second == 0 && ++t.minute == 60) t.minute = 0, ++t.hour;
+    }
+  }
+  recordStage(0);
+  EXPECT_EQ(replayFilePath, folder / "0705011130121.rep");
+  ReplayStage st;
+  EXPECT_TRUE(readReplayStage(replayFilePath, 0, st));
+}
+
+// Only what the game left at a temporary name goes at start-up: a link or a
+// pipe planted there stays, and the game takes a second no such name holds.
+TEST_F(ReplayFilesTest, OnlyTheGamesOwnLeftoversGo) {
+  const fs::path folder = dir / "replay";
+  const fs::path target = dir / "target";
+  writeFile(target, Bytes(3, 0x33));
+  writeFile(folder / "0705010930121.rep.tmp", Bytes(100, 1));  // a stopped run's
+  fs::create_symlink(target, folder / "0705010930131.rep.tmp");
+  fs::create_symlink(dir / "nowhere", folder / "0705010930142.rep.tmp");
+  ASSERT_EQ(::mkfifo((folder / "0705010930153.rep.tmp").c_str(), 0600), 0);
+  removeReplayLeftovers();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "0705010930121.rep.tmp")));
+  EXPECT_TRUE(fs::is_symlink(folder / "0705010930131.rep.tmp"));
+  EXPECT_TRUE(fs::is_symlink(folder / "0705010930142.rep.tmp"));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "0705010930153.rep.tmp")));
+  EXPECT_EQ(readFile(target), Bytes(3, 0x33));
+  recordStage(0);
+  recordStage(1);
+  EXPECT_EQ(replayFilePath, folder / "0705010930122.rep");
+  // Later seconds' planted names: the game passes them and they stay.
+  gameStartTime = {2007, 5, 1, 9, 30, 13};
+  recordStage(0);
+  EXPECT_EQ(replayFilePath, folder / "0705010930161.rep");
+  EXPECT_TRUE(fs::is_symlink(folder / "0705010930131.rep.tmp"));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "0705010930153.rep.tmp")));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
 TEST_F(ReplayFilesTest, ANewRecordingNeverWritesOverAnotherFileOrThroughALink) {
@@ -480,63 +560,68 @@ int failOne(const char* call) { return failingCall && std::strcmp(call, failingC
 
 }  // namespace
 
-// A new game's first stage, killed at each file-system call of making its
-// file and storing the stage: whatever is listed afterwards is whole.
-TEST_F(ReplayFilesTest, AKillAtAnyFileCallLeavesNothingHalfMadeInTheList) {
+// A game's first, second and third stage, each killed at every file-system
+// call of its start and its storing: every stage a listed name counts plays,
+// a kill leaves at most the stage it hit unlisted, and once the stage is
+// stored and named nothing more is lost.
+TEST_F(ReplayFilesTest, AKillAtAnyFileCallLeavesNoStageListedThatDoesNotPlay) {
   const fs::path folder = dir / "replay";
-  int completedAt = -1;
-  for (int kill = 1; kill < 100 && completedAt < 0; ++kill) {
-    SCOPED_TRACE("killed at call " + std::to_string(kill));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      callsMade = 0;
-      killAtCall = kill;
-      fileCallFault = killAt;
-      stageIndex = 0;
-      recordReplay(game, true);
-      fillInput(0);
-      recordReplay(game, false);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 0)
-      completedAt = kill;
-    else
-      ASSERT_EQ(WEXITSTATUS(status), 9);
+  for (int killed = 0; killed < 3; ++killed) {
+    int completedAt = -1;
+    for (int kill = 1; kill < 100 && completedAt < 0; ++kill) {
+      SCOPED_TRACE("stage " + std::to_string(killed + 1) + " killed at call " + std::to_string(kill));
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (int stage = 0; stage <= killed; ++stage) {
+          if (stage == killed) {
+            callsMade = 0;
+            killAtCall = kill;
+            fileCallFault = killAt;
+          }
+          recordStage(stage);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0)
+        completedAt = kill;
+      else
+        ASSERT_EQ(WEXITSTATUS(status), 9);
 
-    listReplayFiles();
-    ASSERT_LE(replayCount, 1);
-    for (uint16_t i = 0; i < replayCount; ++i) {
-      const fs::path file = folder / replayNames.get(i);
-      const Bytes b = readFile(file);
-      ASSERT_GE(b.size(), replayHeaderSize) << "a listed file has its whole header";
-      EXPECT_EQ(b[0], 2);
-      const bool stored = u32(b, 1 + 24) != 0;
-      ReplayStage st;
-      if (stored) {
-        EXPECT_TRUE(readReplayStage(file, 0, st)) << "a filled slot plays";
+      listReplayFiles();
+      ASSERT_LE(replayCount, 1);
+      if (killed > 0 || completedAt > 0) {
+        ASSERT_EQ(replayCount, 1) << "the stages stored stay listed";
       }
-      // A kill once the stage was stored and synced leaves it stored.
-      if (completedAt > 0) {
-        EXPECT_TRUE(stored);
+      for (uint16_t i = 0; i < replayCount; ++i) {
+        const std::string name = replayNames.get(i);
+        const int counted = name[12] - '0';
+        EXPECT_TRUE(counted == killed || counted == killed + 1) << name;
+        if (completedAt > 0) {
+          EXPECT_EQ(counted, killed + 1) << "stored and named";
+        }
+        const Bytes b = readFile(folder / name);
+        ASSERT_GE(b.size(), replayHeaderSize) << "a listed file has its whole header";
+        EXPECT_EQ(b[0], 2);
+        for (int stage = 0; stage < counted; ++stage) {
+          ReplayStage st;
+          EXPECT_TRUE(readReplayStage(folder / name, uint8_t(stage), st)) << name << " stage " << stage + 1;
+        }
       }
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_TRUE(e.path().extension() == ".tmp" || fs::file_size(e.path()) >= replayHeaderSize) << e.path();
+      // What a stopped run left behind goes at the next start-up.
+      removeReplayLeftovers();
+      for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
     }
-    if (completedAt > 0) {
-      EXPECT_EQ(replayCount, 1);
-    }
-    for (const auto& e : fs::directory_iterator(folder))
-      EXPECT_TRUE(e.path().extension() == ".tmp" || fs::file_size(e.path()) >= replayHeaderSize) << e.path();
-    // What a stopped run left behind goes at the next start-up.
-    removeReplayLeftovers();
-    for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_GE(completedAt, killed == 0 ? 7 : 8) << "every call of making, storing and naming was a kill point";
   }
-  EXPECT_GE(completedAt, 8) << "every call of making and storing was a kill point";
   // The list's names are the screen's to free: an empty folder hands them back.
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -557,7 +642,7 @@ TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesB
   for (const Case& c : {Case{"full-disk-stage-2", 1, "pwrite", ENOSPC, "stage 2 could not be written", "0705010930121.rep"},
                         Case{"full-disk-stage-3", 2, "pwrite", ENOSPC, "stage 3 could not be written", "0705010930122.rep"},
                         Case{"full-disk-stage-1", 0, "pwrite", ENOSPC, "the first stage could not be written", ""},
-                        Case{"no-new-file", 0, "open", EROFS, "could not be made", ""},
+                        Case{"no-new-file", 0, "open", EROFS, "the first stage could not be written", ""},
                         Case{"folder-gone", 1, nullptr, 0, "stage 2 could not be written", ""}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder);

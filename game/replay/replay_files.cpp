@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "archive/zip_reader.h"
@@ -41,13 +43,6 @@ bool stageOpen = false;
 namespace {
 
 // putU32, getU16 and getU32 (little-endian) come with the archive's records.
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::open(path, flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 bool readAll(int fd, uint8_t* bytes, std::size_t n, off_t at) {
   while (n > 0) {
     ssize_t r = ::pread(fd, bytes, n, at);
@@ -76,6 +71,11 @@ bool stateInRange(const uint8_t* s) {
 // The time stamp in the current game's file names: the game's start, or the
 // first later second whose names no other file holds.
 platform::LocalTime replayNameTime{};
+// The difficulty the game started with, for the file made at its first stored stage.
+uint8_t replayDifficulty = 0;
+// The file is on disk under replayFilePath; before that the path is the name
+// it will be made under.
+bool fileMade = false;
 
 void nextSecond(platform::LocalTime& t) {
   if (++t.second < 60) return;
@@ -94,56 +94,56 @@ void nextSecond(platform::LocalTime& t) {
   ++t.year;
 }
 
-// No file (or link) of any stage count carries this stamp, so none of this
-// game's renames can meet one.
-bool stampFree(const platform::LocalTime& t) {
-  for (int n = 1; n <= int(replayStageCount); ++n) {
-    struct stat st;
-    if (::lstat(replayFolderPath(replayFileName(t, n)).c_str(), &st) == 0 || errno != ENOENT) return false;
-  }
-  return true;
-}
-
-void createFirstFile() {
-  // A game started in the same second as another, or in the hour repeated
-  // when the clocks go back, takes the next free second: never another
-  // game's file, never through a link planted at the name. The file appears
-  // with its whole header or not at all.
-  replayFilePath.clear();
-  ReplayFile empty;
-  empty.difficulty = difficultySetting;
-  uint8_t header[replayHeaderSize];
-  encodeReplayHeader(empty, header);
-  platform::LocalTime t = gameStartTime;
-  for (int tries = 0; tries < 3600; ++tries, nextSecond(t)) {
-    if (!stampFree(t)) continue;
-    const std::filesystem::path name = replayFolderPath(replayFileName(t, 1));
-    if (createWholeFile(name, header, sizeof header)) {
-      replayFilePath = name;
-      replayNameTime = t;
-      return;
-    }
-    if (errno != EEXIST) {
-      std::fprintf(stderr, "skylance: %s could not be made (%s); this game is not recorded\n", name.c_str(),
-                   std::strerror(errno));
-      return;
-    }
-  }
-}
-
-// Appends the stage's archive and then writes its slot; false (errno set)
-// when the slot could not be written whole.
-bool storeStage() {
-  int fd = openRetrying(replayFilePath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(replayHeaderSize)) {
-    ::close(fd);
-    errno = EINVAL;
+// The first second from `t` on that no name in the folder carries, for any
+// stage count, as a replay or its temporary name (a game started in the same
+// second as another, or in the hour repeated when the clocks go back, takes
+// a later one): none of this game's names can then meet another file. The folder is read once, so a full one costs
+// no more than its listing. False with errno set when it cannot be read.
+bool firstFreeStamp(platform::LocalTime& t) {
+  const std::filesystem::path folder = appFilePath("replay");
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  if (ec) {
+    errno = ec.value();
     return false;
   }
-  const off_t end = st.st_size;
+  std::set<std::string> taken;
+  for (; it != end; it.increment(ec)) {
+    if (ec) {
+      errno = ec.value();
+      return false;
+    }
+    const std::string name = it->path().filename().string();
+    const std::string_view replay = std::string_view(name).substr(0, replayNameLength);
+    if (isReplayFileName(replay) &&
+        (name.size() == replayNameLength || std::string_view(name).substr(replayNameLength) == temporarySuffix))
+      taken.insert(std::string(replay.substr(0, 12)));
+  }
+  // More seconds than names are never tried: one of them is free.
+  for (std::size_t tries = 0; tries <= taken.size(); ++tries, nextSecond(t))
+    if (!taken.count(replayFileName(t, 1).substr(0, 12))) return true;
+  errno = EEXIST;
+  return false;
+}
 
+// A new game: its names are picked now, and the file is made when its first
+// stage is stored. A folder that cannot hold replays is said here, once.
+void planRecording() {
+  replayFilePath.clear();
+  fileMade = false;
+  replayDifficulty = difficultySetting;
+  platform::LocalTime t = gameStartTime;
+  if (!firstFreeStamp(t)) {
+    std::fprintf(stderr, "skylance: %s cannot hold replays (%s); this game is not recorded\n",
+                 appFilePath("replay").c_str(), std::strerror(errno));
+    return;
+  }
+  replayNameTime = t;
+  replayFilePath = replayFolderPath(replayFileName(t, 1));
+}
+
+// The stage's input words in a zip archive of their own; empty when it could not be made.
+std::vector<uint8_t> stageArchive() {
   std::vector<uint8_t> input(replayInputBytes);
   const int16_t* words = GameScene::instance()->inputScript;
   for (std::size_t i = 0; i < inputScriptWords; ++i) {
@@ -151,56 +151,126 @@ bool storeStage() {
     input[2 * i] = static_cast<uint8_t>(w);
     input[2 * i + 1] = static_cast<uint8_t>(w >> 8);
   }
-
+  std::vector<uint8_t> out;
   ZipHandle* archive = createMemoryArchive(nullptr, replayArchiveCapacity, "");
   const uint8_t* bytes = nullptr;
   uint32_t length = 0;
-  bool ok = archive && addArchiveEntryFromMemory(archive, u"fsm", input.data(), replayInputBytes) == zipOk &&
-            getArchiveBytes(archive, &bytes, &length) == zipOk && bytes && length > 0 &&
-            uint64_t(end) + length <= UINT32_MAX;
-  int error = ok ? 0 : ENOMEM;
+  if (archive && addArchiveEntryFromMemory(archive, u"fsm", input.data(), replayInputBytes) == zipOk &&
+      getArchiveBytes(archive, &bytes, &length) == zipOk && bytes && length > 0)
+    out.assign(bytes, bytes + length);
+  if (archive) closeArchiveWriter(archive);
+  return out;
+}
+
+std::filesystem::path nameAfterThisStage() {
+  return replayFolderPath(replayFileName(replayNameTime, stageIndex + 1));
+}
+
+// Where a stage could not be stored, and why.
+struct StoreFailure {
+  std::filesystem::path where;
+  int error = 0;
+};
+
+// The first stored stage makes the file, whole, under the name of the stages
+// it holds. Something that took the name meanwhile moves the game on to the
+// next free second.
+bool storeFirstStage(const std::vector<uint8_t>& archive, StoreFailure& failure) {
+  ReplayFile file;
+  file.difficulty = replayDifficulty;
+  ReplaySlot& slot = file.slots[stageIndex];
+  std::memcpy(slot.playerState, replayPlayerState, replayStateSize);
+  slot.offset = replayHeaderSize;
+  slot.size = static_cast<uint32_t>(archive.size());
+  std::vector<uint8_t> bytes(replayHeaderSize);
+  encodeReplayHeader(file, bytes.data());
+  bytes.insert(bytes.end(), archive.begin(), archive.end());
+  for (int round = 0; round < 3; ++round) {
+    failure.where = nameAfterThisStage();
+    if (writeWholeFile(failure.where, bytes.data(), bytes.size(), AtName::keep)) {
+      replayFilePath = failure.where;
+      fileMade = true;
+      return true;
+    }
+    failure.error = errno;
+    platform::LocalTime t = replayNameTime;
+    nextSecond(t);
+    if (failure.error != EEXIST || !firstFreeStamp(t)) return false;
+    replayNameTime = t;
+  }
+  return false;
+}
+
+// A later stage: its archive is appended and synced, then its slot written
+// and synced, and only then is the file renamed to the count that includes
+// it. A stage that cannot be stored whole is taken out again, so the file
+// keeps the stages its name counts.
+bool storeLaterStage(const std::vector<uint8_t>& archive, StoreFailure& failure) {
+  failure.where = replayFilePath;
+  OpenFailure why;
+  int fd = openRegularFile(replayFilePath, O_RDWR, why);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < off_t(replayHeaderSize) ||
+      uint64_t(st.st_size) + archive.size() > UINT32_MAX) {
+    failure.error = fd < 0 && why.error ? why.error : EINVAL;
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  const off_t end = st.st_size;
+  const off_t slotAt = off_t(1 + replaySlotSize * stageIndex);
+  ReplaySlot slot;
+  std::memcpy(slot.playerState, replayPlayerState, replayStateSize);
+  slot.offset = static_cast<uint32_t>(end);
+  slot.size = static_cast<uint32_t>(archive.size());
+  uint8_t record[replaySlotSize];
+  encodeReplaySlot(slot, record);
   // The archive goes down first and the slot only once it is whole, so a slot
   // never names bytes that are not there.
-  if (ok) {
-    ok = writeAll(fd, bytes, length, end) && ::fdatasync(fd) == 0;
-    if (!ok) error = errno;
+  bool ok = writeAll(fd, archive.data(), archive.size(), end) && syncData(fd);
+  bool slotWritten = false;
+  if (ok) ok = slotWritten = writeAll(fd, record, sizeof record, slotAt) && syncData(fd);
+  if (!ok) failure.error = errno;
+  const std::filesystem::path next = nameAfterThisStage();
+  if (ok && next != replayFilePath) {
+    ok = moveNoReplace(replayFilePath, next);
+    if (ok) {
+      replayFilePath = next;
+      syncFolder(next.parent_path());
+    } else {
+      failure = {next, errno};
+    }
   }
-  if (ok) {
-    ReplaySlot slot;
-    std::memcpy(slot.playerState, replayPlayerState, replayStateSize);
-    slot.offset = static_cast<uint32_t>(end);
-    slot.size = length;
-    uint8_t record[replaySlotSize];
-    encodeReplaySlot(slot, record);
-    ok = writeAll(fd, record, sizeof record, off_t(1 + replaySlotSize * stageIndex)) && ::fdatasync(fd) == 0;
-    if (!ok) error = errno;
+  if (!ok) {
+    // Out again: first the slot, so that no slot points at the tail dropped after it.
+    if (slotWritten) {
+      const uint8_t empty[replaySlotSize] = {};
+      (void)(writeAll(fd, empty, sizeof empty, slotAt) && syncData(fd));
+    }
+    (void)::ftruncate(fd, end);
   }
-  // Drop a partial tail; should that fail too, no slot points at it.
-  if (!ok) (void)::ftruncate(fd, end);
   ::close(fd);
-  if (archive) closeArchiveWriter(archive);
-  errno = error;
   return ok;
 }
 
-// A stage that could not be stored ends the recording: the file goes back to
-// the name of the stages it holds (or goes, when it holds none), so the list
-// never shows a stage that cannot be played, and later stages write nothing.
-void abandonRecording() {
-  const int error = errno;
-  const std::filesystem::path file = replayFilePath;
+// A stage that could not be stored ends the recording, said once: the file
+// keeps the stages it holds under their count (there is none before the
+// first stored stage), and later stages write nothing.
+void abandonRecording(const StoreFailure& failure) {
+  const std::string stage = stageIndex == 0 ? std::string("the first stage") : "stage " + std::to_string(stageIndex + 1);
+  std::fprintf(stderr, "skylance: %s could not be written to %s (%s); %s\n", stage.c_str(), failure.where.c_str(),
+               std::strerror(failure.error),
+               fileMade ? "the replay keeps the stages before it" : "this game is not recorded");
   replayFilePath.clear();
-  if (stageIndex == 0) {
-    ::unlink(file.c_str());
-    std::fprintf(stderr, "skylance: the first stage could not be written to %s (%s); this game is not recorded\n",
-                 file.c_str(), std::strerror(error));
-  } else {
-    const std::filesystem::path back = replayFolderPath(replayFileName(replayNameTime, stageIndex));
-    if (back != file) moveNoReplace(file, back);
-    std::fprintf(stderr, "skylance: stage %d could not be written to %s (%s); the replay keeps the stages before it\n",
-                 stageIndex + 1, file.c_str(), std::strerror(error));
-  }
-  syncFolder(file.parent_path());
+  fileMade = false;
+}
+
+void storeStage() {
+  StoreFailure failure;
+  const std::vector<uint8_t> archive = stageArchive();
+  bool ok = !archive.empty();
+  if (!ok) failure = {fileMade ? replayFilePath : nameAfterThisStage(), ENOMEM};
+  if (ok) ok = fileMade ? storeLaterStage(archive, failure) : storeFirstStage(archive, failure);
+  if (!ok) abandonRecording(failure);
 }
 
 }  // namespace
@@ -249,11 +319,12 @@ void removeReplayLeftovers() {
   std::vector<std::filesystem::path> leftovers;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() == replayNameLength + 4 && name.substr(replayNameLength) == ".tmp" &&
-        isReplayFileName(std::string_view(name).substr(0, replayNameLength)))
+    const std::string_view view(name);
+    if (name.size() == replayNameLength + temporarySuffix.size() &&
+        view.substr(replayNameLength) == temporarySuffix && isReplayFileName(view.substr(0, replayNameLength)))
       leftovers.push_back(it->path());
   }
-  for (const std::filesystem::path& p : leftovers) ::unlink(p.c_str());
+  for (const std::filesystem::path& p : leftovers) removeLeftover(p);
 }
 
 void recordReplay(Scene* scene, bool isStart) {
@@ -265,31 +336,23 @@ void recordReplay(Scene* scene, bool isStart) {
   }
   if (isStart) {
     stageOpen = true;
-    if (stageIndex == 0) createFirstFile();
+    if (stageIndex == 0) planRecording();
     Sprite* ship = scene ? scene->subject : nullptr;
     std::memset(replayPlayerState, 0, replayStateSize);
     if (ship) saveShipState(ship, replayPlayerState);
-    if (stageIndex > 0 && !replayFilePath.empty()) {
-      // On a failed move the file keeps its name, and later stages still land in it.
-      std::filesystem::path next = replayFolderPath(replayFileName(replayNameTime, stageIndex + 1));
-      if (next != replayFilePath && moveNoReplace(replayFilePath, next)) {
-        replayFilePath = next;
-        syncFolder(next.parent_path());
-      }
-    }
     return;
   }
-  if (stageOpen && !replayFilePath.empty() && !storeStage()) abandonRecording();
+  if (stageOpen && !replayFilePath.empty()) storeStage();
   stageOpen = false;
   std::memset(replayPlayerState, 0, replayStateSize);
 }
 
 bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out) {
   if (stage >= replayStageCount) return false;
-  std::string why;
+  OpenFailure why;
   int fd = openRegularFile(path, O_RDONLY, why);
   if (fd < 0) {
-    std::fprintf(stderr, "skylance: %s is %s: it is not played\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "skylance: %s is %s: it is not played\n", path.c_str(), describe(why).c_str());
     return false;
   }
   struct stat st;

@@ -62,16 +62,20 @@ std::string replayFileName(const platform::LocalTime& start, int n);
 void saveShipState(Sprite* ship, uint8_t out[replayStateSize]);
 void loadShipState(Sprite* ship, const uint8_t in[replayStateSize]);
 
-// Recorder state: the full path of the current game's file (empty when it
-// could not be made) and the ship's state taken at the current stage's start.
+// Recorder state: the full path of the current game's file, under the name it
+// has or, before its first stage is stored, the name it will be made under
+// (empty when the game is not recorded), and the ship's state taken at the
+// current stage's start.
 extern std::filesystem::path replayFilePath;
 extern uint8_t replayPlayerState[replayStateSize];
 
 // Called by the game scene while a game is recorded: isStart at a stage's
 // start (after the ship is placed), false at its end. `scene` is the GameScene.
-// A new file appears with its whole header or not at all. A stage that cannot
-// be stored is said on stderr and ends the recording, the file keeping (and
-// named for) the stages before it.
+// The file appears, and takes each next stage count as its name, only once
+// that stage is stored and synced, so no name counts a stage that cannot be
+// played. A stage that cannot be stored, or a folder that cannot hold
+// replays, is said on stderr once and ends the recording, the file keeping
+// (and named for) the stages before it.
 void recordReplay(Scene* scene, bool isStart);
 // A recorded stage has started and not yet been stored.
 bool replayStageOpen();

@@ -30,11 +30,17 @@ inline ZipCalendarTime fixedNow() {
     return t;
 }
 inline uint64_t identityUtc(uint64_t t) { return t; }
+inline int64_t fixedNowSeconds() {
+    return int64_t((systemTimeToFileTime(fixedNow()) - zipUnixEpochFileTime) / 10000000);
+}
+inline ZipCalendarTime utcAt(int64_t unixSeconds) {
+    return fileTimeToSystemTime(uint64_t(unixSeconds) * 10000000 + zipUnixEpochFileTime);
+}
 
 // Installs the fixed clock for a test's lifetime.
 class FixedClock {
 public:
-    FixedClock() { setZipTimeSource({fixedNow, identityUtc, identityUtc}); }
+    FixedClock() { setZipTimeSource({fixedNowSeconds, utcAt, identityUtc, identityUtc}); }
     ~FixedClock() { resetZipTimeSource(); }
 };
 

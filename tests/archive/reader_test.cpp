@@ -231,6 +231,10 @@ TEST(ZipReader, LocalHeaderChecks) {
          }},
         {"local size differs", [](std::vector<uint8_t>& b) { putU32(b.data() + 22, 5); }},
         {"local name length differs", [](std::vector<uint8_t>& b) { putU16(b.data() + 26, 2); }},
+        // Same length, other bytes: the last one, the first one, by case only.
+        {"local name differs at its end", [](std::vector<uint8_t>& b) { b[30 + 2] = 'x'; }},
+        {"local name differs at its start", [](std::vector<uint8_t>& b) { b[30] = 'z'; }},
+        {"local name differs in case", [](std::vector<uint8_t>& b) { b[30 + 1] = 'B'; }},
         {"local signature", [](std::vector<uint8_t>& b) { b[0] = 'Q'; }},
     };
     for (const auto& c : cases) {

@@ -571,3 +571,48 @@ TEST(ZipWriter, FileSourcesGetLocalDosTimes) {
     EXPECT_EQ(getU16(bytes.data() + central + 12), 28082);
     closeArchiveReader(r);
 }
+
+namespace {
+int64_t clockSeconds = 0;
+int64_t testClock() { return clockSeconds; }
+}  // namespace
+
+// An entry from memory stamps "UT" with the clock's own seconds, and its DOS words with
+// the wall time of that second, on both sides of the hour repeated when the clocks go
+// back (02:00-03:00 twice on 2023-10-29 in this zone, a rule that needs no zone files).
+TEST(ZipWriter, MemoryEntryStampIsTheClocksSecondInTheRepeatedHour) {
+    archive_test::TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    FixedClock restore;  // puts the C library's clock back at the end
+    const ZipTimeSource& libc = libcZipTimeSource();
+    setZipTimeSource({testClock, libc.localAt, libc.localToUtc, libc.utcToLocal});
+    const struct {
+        int64_t utc;
+        int hour, minute;  // the wall time shown
+    } cases[] = {
+        {1698537599, 1, 59},  // 23:59:59 UTC, the last second before the double hour
+        {1698539400, 2, 30},  // 00:30 UTC: 02:30 summer time, the first time round
+        {1698543000, 2, 30},  // 01:30 UTC: 02:30 winter time, the repeated hour
+        {1698544799, 2, 59},  // its last second
+        {1698544800, 3, 0},   // 02:00 UTC: 03:00, past it
+    };
+    const uint8_t data[] = {'s', 'k', 'y'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utc);
+        clockSeconds = c.utc;
+        ZipHandle* h = createMemoryArchive(nullptr, 1000, "");
+        ASSERT_EQ(addArchiveEntryFromMemory(h, u"fsm", data, sizeof data), zipOk);
+        const uint8_t* start;
+        uint32_t length;
+        ASSERT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+        const std::vector<uint8_t> bytes(start, start + length);
+        closeArchiveWriter(h);
+        // Local "UT" after the 3-byte name: tag, size, flags, then three times.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(getU32(bytes.data() + 30 + 3 + 5 + 4 * i), uint32_t(c.utc)) << i;
+        const size_t central = getU32(bytes.data() + bytes.size() - 22 + 16);
+        EXPECT_EQ(getU32(bytes.data() + central + 46 + 3 + 5), uint32_t(c.utc));
+        const uint16_t dosTime = getU16(bytes.data() + 10);
+        EXPECT_EQ(dosTime >> 11, c.hour);
+        EXPECT_EQ((dosTime >> 5) & 63, c.minute);
+        EXPECT_EQ(getU16(bytes.data() + 12), 29 | 10 << 5 | (2023 - 1980) << 9);
+    }
+}

@@ -4,6 +4,11 @@
 // score is in its TOP-10 table.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,6 +279,101 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
         EXPECT_EQ(std::string(top.name, 4), std::string(4, '\0')) << "no name was given";
         EXPECT_EQ(topTenNormal.rows[1].score, 0) << "entered once";
       }
+      leaveScreens(flight);
+    }
+  }
+  freshGlobals();
+}
+
+// The names in the replay folder, sorted.
+std::vector<std::string> replayFolderNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir / "replay", ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A recorded game killed (SIGKILL) in the middle of its first or third stage,
+// from the game's own start-up in a child process. In each stage the folder
+// is looked at as a player would see it: its one name counts the stages
+// played before, never the one in play. After the kill the list shows only
+// stages that play.
+TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
+  for (int killedIn : {1, 3}) {
+    SCOPED_TRACE("killed in stage " + std::to_string(killedIn));
+    const fs::path dir = testing_support::freshMachine("killed-in-" + std::to_string(killedIn));
+    freshGlobals();
+    int up[2], down[2];
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      GameApp app;
+      GameFlight flight(app);
+      if (!newRecordedGame(flight)) ::_exit(3);
+      for (int stage = 1; stage <= killedIn; ++stage) {
+        if (stage > 1) {
+          // Cleared as the stage's end would clear it, then NEXT.
+          pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
+          if (flight.waitFor(StageResultScene::instance(), 200) < 0) ::_exit(4);
+          flight.frames(110);
+          flight.press(keyA);
+          if (flight.waitFor(GameScene::instance(), 200) < 0 || stageIndex != stage - 1) ::_exit(5);
+        }
+        flight.frames(150);
+        char said = char(stage), heard = 0;
+        if (::write(up[1], &said, 1) != 1 || ::read(down[0], &heard, 1) != 1) ::_exit(6);
+      }
+      for (int n = 0; n < 100000; ++n) flight.frames(1);  // in play until killed
+      ::_exit(7);
+    }
+    // A failed check before the kill must not leave the child running.
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+      }
+    } reaper{child};
+    ::close(up[1]);
+    ::close(down[0]);
+    for (int stage = 1; stage <= killedIn; ++stage) {
+      char said = 0;
+      ASSERT_EQ(::read(up[0], &said, 1), 1) << "the child stopped before stage " << stage;
+      ASSERT_EQ(said, char(stage));
+      const std::vector<std::string> names = replayFolderNames(dir);
+      if (stage == 1) {
+        EXPECT_EQ(names, std::vector<std::string>{}) << "nothing is stored yet";
+      } else {
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(isReplayFileName(names[0])) << names[0];
+        EXPECT_EQ(names[0][12] - '0', stage - 1) << names[0];
+      }
+      const char ack = 1;
+      ASSERT_EQ(::write(down[1], &ack, 1), 1);
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ::close(up[0]);
+    ::close(down[1]);
+
+    freshGlobals();
+    hl::reset();
+    GameApp app;
+    GameFlight flight(app);
+    if (killedIn == 1) {
+      ASSERT_TRUE(flight.startUp());
+      listReplayFiles();
+      EXPECT_EQ(replayCount, 0);
+      EXPECT_EQ(replayFolderNames(dir), std::vector<std::string>{}) << "no stage was ever stored";
+      flight.shutDown();
+    } else {
+      playEveryStage(flight, killedIn - 1);
       leaveScreens(flight);
     }
   }

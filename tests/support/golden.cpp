@@ -746,8 +746,9 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
     }
     if (failure.empty()) {
       // A new game starts at the first stage; a later one is started the way
-      // the replay list starts one, by the stage number START reads. The file
-      // a game makes at its first stage is made here for a later one.
+      // the replay list starts one, by the stage number START reads. The
+      // recording a game begins at its first stage is begun here for a later
+      // one; its file is made when that stage is stored.
       if (stage > 0) {
         gameStartTime = platform::localTime();
         stageIndex = 0;

@@ -9,7 +9,9 @@
 
 namespace {
 
-ZipCalendarTime fixedNow() { return {2007, 4, 29, 13, 45, 37, 0}; }
+// 2007-04-29 13:45:37, local time taken as UTC.
+int64_t fixedNow() { return int64_t((systemTimeToFileTime({2007, 4, 29, 13, 45, 37, 0}) - zipUnixEpochFileTime) / 10000000); }
+ZipCalendarTime utcAt(int64_t s) { return fileTimeToSystemTime(uint64_t(s) * 10000000 + zipUnixEpochFileTime); }
 uint64_t identity(uint64_t t) { return t; }
 
 void save(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -71,7 +73,7 @@ std::vector<uint8_t> withZip64End(std::vector<uint8_t> bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
-    setZipTimeSource({fixedNow, identity, identity});
+    setZipTimeSource({fixedNow, utcAt, identity, identity});
     const std::string reader = argv[1], deflate = argv[2];
     std::vector<uint8_t> yield(331070, 0);
     for (size_t i = 0; i < yield.size(); i += 2) yield[i] = 2;
