@@ -188,6 +188,9 @@ TEST(ZipInterop, ToolsAcceptOurArchives) {
     EXPECT_EQ(py.status, 0) << py.output;
 }
 
+// The installed zip and Python write as their versions do (real sizes or placeholders, data
+// descriptors or none): whatever they wrote, our reader reads. The layouts themselves are the
+// reader's own fixtures (ZipReader.Zip64ExtraFields, ZipReader.EntriesBeyondTheEndRecordsCount).
 TEST(ZipInterop, OurReaderReadsInfoZipArchives) {
     REQUIRE_TOOL("zip");
     TempDir dir;
@@ -254,8 +257,7 @@ TEST(ZipInterop, OurReaderReadsPythonArchives) {
         expectOurReaderReads(dir.file(name), {{u"a.txt", a}, {u"dir/b.bin", b}});
 }
 
-// Beyond 65,535 entries the count lives in a Zip64 end record: every entry of Python's
-// 70,000-entry archive is listed, found and read.
+// Beyond 65,535 entries: every entry of Python's 70,000-entry archive is listed, found and read.
 TEST(ZipInterop, OurReaderReadsEveryEntryOfAZip64Archive) {
     REQUIRE_TOOL("python3");
     TempDir dir;
