@@ -182,7 +182,7 @@ TEST_F(ReplayFilesTest, TwoRecordedStagesLayOutTheFile) {
   for (uint8_t v : replayPlayerState) EXPECT_EQ(v, 0) << "zeroed after the stage end";
 
   // Each slice opens on its own with outside tools and holds exactly the input.
-  if (!run("python3 --version") || !run("unzip -v")) GTEST_SKIP() << "python3 and unzip are needed";
+  ASSERT_TRUE(run("python3 --version") && run("unzip -v")) << "python3 and unzip are needed: ./check installs them";
   const fs::path work = dir / "slices";
   fs::create_directories(work);
   const std::string script = R"(import sys, zipfile
@@ -522,7 +522,7 @@ TEST_F(ReplayFilesTest, ANewRecordingNeverWritesOverAnotherFileOrThroughALink) {
 }
 
 TEST_F(ReplayFilesTest, AStageArchivedByAnotherZipWriterLoads) {
-  if (!run("python3 --version")) GTEST_SKIP() << "python3 is needed";
+  ASSERT_TRUE(run("python3 --version")) << "python3 is needed: ./check installs it";
   const fs::path file = dir / "replay" / "0801020304051.rep";
   const std::string script = R"(import io, sys, zipfile, struct
 b = io.BytesIO()

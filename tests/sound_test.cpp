@@ -429,6 +429,45 @@ Bytes readFile(const std::filesystem::path& p) {
 
 bool run(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()) == 0; }
 
+// The game's sounds have one layout: the format chunk, for ADPCM its fact chunk, then the
+// data. A WAV file from another writer is laid out again that way from its chunks, whatever
+// else it carries and in whatever order; empty when a chunk is missing.
+Bytes gameLayout(const Bytes& wav) {
+  auto at32 = [&](size_t at) {
+    return uint32_t(wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16) | uint32_t(wav[at + 3]) << 24;
+  };
+  Bytes fmt, fact, data;
+  bool haveFact = false;
+  for (size_t at = 12; at + 8 <= wav.size();) {
+    const std::string id(wav.begin() + long(at), wav.begin() + long(at) + 4);
+    const size_t size = std::min<size_t>(at32(at + 4), wav.size() - at - 8);
+    const Bytes body(wav.begin() + long(at) + 8, wav.begin() + long(at + 8 + size));
+    if (id == "fmt ") fmt = body;
+    if (id == "fact") fact = body, haveFact = true;
+    if (id == "data") data = body;
+    at += 8 + size + (size & 1);
+  }
+  if (fmt.size() < 16 || data.empty()) return {};
+  const bool adpcm = (fmt[0] | fmt[1] << 8) == waveFormatImaAdpcm;
+  if (adpcm && (fmt.size() < 20 || !haveFact || fact.size() < 4)) return {};
+  fmt.resize(adpcm ? 20 : 16);
+  fact.resize(4);
+  Bytes out(12);
+  auto chunk = [&](const char* id, const Bytes& body) {
+    out.insert(out.end(), id, id + 4);
+    out.resize(out.size() + 4);
+    put32(out, out.size() - 4, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+  };
+  chunk("fmt ", fmt);
+  if (adpcm) chunk("fact", fact);
+  chunk("data", data);
+  std::copy_n("RIFF", 4, out.begin());
+  put32(out, 4, static_cast<uint32_t>(out.size() - 8));
+  std::copy_n("WAVE", 4, out.begin() + 8);
+  return out;
+}
+
 TEST_F(Sound, AdpcmDecodesAsSoxDoes) {
   ASSERT_TRUE(run("sox --version >/dev/null")) << "sox is needed (./check installs it)";
   auto dir = scratchDir();
@@ -449,14 +488,13 @@ TEST_F(Sound, AdpcmDecodesAsSoxDoes) {
     ASSERT_TRUE(run(cd + "sox " + c.synth));
     ASSERT_TRUE(run(cd + "sox src.wav -e ima-adpcm enc.wav"));
     ASSERT_TRUE(run(cd + "sox enc.wav -t raw -e signed-integer -b 16 -L dec.raw"));
-    Bytes enc = readFile(sub / "enc.wav");
+    Bytes enc = gameLayout(readFile(sub / "enc.wav"));
     Bytes raw = readFile(sub / "dec.raw");
-    ASSERT_GE(enc.size(), 60u + 256u);
-    // The layout the loader reads at fixed offsets.
-    ASSERT_EQ(std::string(enc.begin() + 40, enc.begin() + 44), "fact");
+    ASSERT_GE(enc.size(), 60u + 256u) << "sox wrote no ADPCM file with a fact chunk";
     ASSERT_EQ(std::string(enc.begin() + 52, enc.begin() + 56), "data");
 
-    ASSERT_TRUE(loadSoundData(enc, 7));
+    ASSERT_TRUE(loadSoundData(enc, 7)) << "blocks of " << (enc[32] | enc[33] << 8)
+                                       << " bytes: the game's are 256";
     std::vector<int16_t> ours = slotSamples(7);
     std::vector<int16_t> sox;
     for (size_t i = 0; i + 1 < raw.size(); i += 2)
@@ -492,8 +530,9 @@ TEST_F(Sound, SoxPcmFilesLoadAtTheirDataOffset) {
   std::string cd = "cd '" + dir.string() + "' && ";
   ASSERT_TRUE(run(cd + "sox -n -r 11025 -b 8 -e unsigned-integer -c 1 u8.wav synth 0.1 sine 300"));
   ASSERT_TRUE(run(cd + "sox u8.wav -t raw u8.raw"));
-  Bytes wav = readFile(dir / "u8.wav");
+  Bytes wav = gameLayout(readFile(dir / "u8.wav"));
   Bytes raw = readFile(dir / "u8.raw");
+  ASSERT_GT(wav.size(), 44u);
   ASSERT_TRUE(loadSoundData(wav, 9));
   EXPECT_EQ(soundSlots[9].format.bitsPerSample, 8);
   size_t len = static_cast<size_t>(soundSlots[9].end - soundSlots[9].start);

@@ -70,8 +70,6 @@ with open(os.path.join(folder, 'py-stream.zip'), 'wb') as f:
         z.writestr('a.txt', a)
         with z.open('dir/b.bin', 'w') as w:
             w.write(b)
-with zipfile.ZipFile(os.path.join(folder, 'py-stream.zip')) as z:
-    assert all(i.flag_bits & 8 for i in z.infolist()), "expected data descriptors"
 # Zip64 extra fields in the local headers, seekable and streamed.
 with zipfile.ZipFile(os.path.join(folder, 'py-zip64.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
     for name, data in (('a.txt', a), ('dir/b.bin', b)):
@@ -190,6 +188,9 @@ TEST(ZipInterop, ToolsAcceptOurArchives) {
     EXPECT_EQ(py.status, 0) << py.output;
 }
 
+// The installed zip and Python write as their versions do (real sizes or placeholders, data
+// descriptors or none): whatever they wrote, our reader reads. The layouts themselves are the
+// reader's own fixtures (ZipReader.Zip64ExtraFields, ZipReader.EntriesBeyondTheEndRecordsCount).
 TEST(ZipInterop, OurReaderReadsInfoZipArchives) {
     REQUIRE_TOOL("zip");
     TempDir dir;
@@ -214,17 +215,6 @@ TEST(ZipInterop, OurReaderReadsInfoZipArchives) {
         " && zip -q -fz zip64.zip a.txt b.bin && zip -q -fz -0 zip64-stored.zip a.txt b.bin";
     auto made = run(commands);
     ASSERT_EQ(made.status, 0) << made.output;
-    // Written to a pipe, entries end with data descriptors.
-    for (const char* name : {"piped.zip", "locked-piped.zip", "stdin.zip"})
-        EXPECT_TRUE(getU16(archive_test::readFile(dir.file(name)).data() + 6) & 8) << name;
-    // -fz keeps the central headers' uncompressed sizes in Zip64 fields.
-    {
-        const std::vector<uint8_t> bytes = archive_test::readFile(dir.file("zip64.zip"));
-        const uint8_t signature[] = {'P', 'K', 1, 2};
-        auto central = std::search(bytes.begin(), bytes.end(), signature, signature + 4);
-        ASSERT_LT(central + 46, bytes.end());
-        EXPECT_EQ(getU32(&*central + 24), 0xFFFFFFFFu);
-    }
     const std::vector<Expected> pair = {{u"a.txt", a}, {u"b.bin", b}};
     for (const char* name : {"default.zip", "nine.zip", "stored.zip", "piped.zip", "commented.zip",
                              "prefixed.zip", "adjusted.zip", "zip64.zip", "zip64-stored.zip"})
@@ -262,20 +252,12 @@ TEST(ZipInterop, OurReaderReadsPythonArchives) {
     writeFile(dir.file("make.py"), std::string(pythonMakeArchives));
     auto made = run("python3 " + quoted(dir.file("make.py")) + " " + quoted(dir.path().string()));
     ASSERT_EQ(made.status, 0) << made.output;
-    // force_zip64 leaves the sizes of the local headers to their Zip64 fields.
-    for (const char* name : {"py-zip64.zip", "py-zip64-stream.zip"}) {
-        const std::vector<uint8_t> bytes = archive_test::readFile(dir.file(name));
-        ASSERT_GT(bytes.size(), 30u);
-        EXPECT_EQ(getU32(bytes.data() + 18), 0xFFFFFFFFu) << name;
-        EXPECT_EQ(getU16(bytes.data() + 30 + 5), 1) << name << ": no Zip64 field after the name";
-    }
     for (const char* name : {"py-stored.zip", "py-deflated.zip", "py-stream.zip", "py-zip64.zip",
                              "py-zip64-stream.zip"})
         expectOurReaderReads(dir.file(name), {{u"a.txt", a}, {u"dir/b.bin", b}});
 }
 
-// Beyond 65,535 entries the count lives in a Zip64 end record: every entry of Python's
-// 70,000-entry archive is listed, found and read.
+// Beyond 65,535 entries: every entry of Python's 70,000-entry archive is listed, found and read.
 TEST(ZipInterop, OurReaderReadsEveryEntryOfAZip64Archive) {
     REQUIRE_TOOL("python3");
     TempDir dir;
@@ -291,7 +273,6 @@ TEST(ZipInterop, OurReaderReadsEveryEntryOfAZip64Archive) {
     ASSERT_EQ(made.status, 0) << made.output;
     const std::vector<uint8_t> bytes = archive_test::readFile(path);
     ASSERT_GT(bytes.size(), 22u);
-    ASSERT_EQ(getU16(bytes.data() + bytes.size() - 22 + 10), 0xFFFF) << "no Zip64 end record was needed";
     // From memory: a file source reads header fields one by one, too slow for 70,000 of them.
     ZipHandle* h = openMemoryArchive(bytes.data(), uint32_t(bytes.size()), nullptr);
     ASSERT_NE(h, nullptr);
@@ -353,19 +334,23 @@ TEST(ZipInterop, MemoryEntryTimesListAsLocalTime) {
         EXPECT_LE(info.modificationTime, unixToFileTime(uint32_t(after)));
         closeArchiveReader(r);
         for (const auto& listed : zones) {
-            auto shown = [&](time_t t) {
+            // unzip builds differ in how they write the date: year first, or month first.
+            auto shown = [&](time_t t, const char* format) {
                 const time_t local = t + listed.offset;
                 std::tm tm{};
                 gmtime_r(&local, &tm);
                 char text[32];
-                std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+                std::strftime(text, sizeof text, format, &tm);
                 return std::string(text);
             };
             auto list = run(std::string("TZ=") + listed.zone + " unzip -l " + quoted(path));
             ASSERT_EQ(list.status, 0) << list.output;
-            EXPECT_TRUE(list.output.find(shown(before)) != std::string::npos ||
-                        list.output.find(shown(after)) != std::string::npos)
-                << "listed in " << listed.zone << ", expected " << shown(before) << ":\n" << list.output;
+            bool found = false;
+            for (time_t t : {before, after})
+                for (const char* format : {"%Y-%m-%d %H:%M", "%m-%d-%Y %H:%M", "%m-%d-%y %H:%M"})
+                    found = found || list.output.find(shown(t, format)) != std::string::npos;
+            EXPECT_TRUE(found) << "listed in " << listed.zone << ", expected "
+                               << shown(before, "%Y-%m-%d %H:%M") << ":\n" << list.output;
         }
     }
 }

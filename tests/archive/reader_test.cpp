@@ -602,13 +602,16 @@ TEST(ZipReader, Zip64EndRecords) {
 namespace {
 
 // A stored entry laid out by hand, with any extra fields and any value in its size and offset
-// fields; what isn't set is what the entry's data gives.
+// fields; what isn't set is what the entry's data gives. flags go to both headers; descriptor
+// follows the data as it stands.
 struct RawEntry {
     std::string name = {};
     std::vector<uint8_t> data = {};
     std::vector<uint8_t> localExtra = {}, centralExtra = {};
     std::optional<uint32_t> localCompressed = {}, localUncompressed = {};
     std::optional<uint32_t> centralCompressed = {}, centralUncompressed = {}, centralOffset = {};
+    uint16_t flags = 0;
+    std::vector<uint8_t> descriptor = {};
 };
 
 std::vector<uint8_t> zip64Block(std::initializer_list<uint64_t> values) {
@@ -631,11 +634,11 @@ std::vector<uint8_t> rawArchive(const std::vector<RawEntry>& entries) {
     for (const RawEntry& e : entries) {
         const uint32_t offset = uint32_t(out.size()), size = uint32_t(e.data.size());
         const uint32_t crc = uint32_t(crc32(0, e.data.data(), uInt(e.data.size())));
-        u32(out, zipLocalSignature), u16(out, 45), u16(out, 0), u16(out, 0), u32(out, (13981u << 16) | 28082u);
+        u32(out, zipLocalSignature), u16(out, 45), u16(out, e.flags), u16(out, 0), u32(out, (13981u << 16) | 28082u);
         u32(out, crc), u32(out, e.localCompressed.value_or(size)), u32(out, e.localUncompressed.value_or(size));
         u16(out, uint32_t(e.name.size())), u16(out, uint32_t(e.localExtra.size()));
-        bytes(out, e.name), bytes(out, e.localExtra), bytes(out, e.data);
-        u32(central, zipCentralSignature), u16(central, 0x031E), u16(central, 45), u16(central, 0), u16(central, 0);
+        bytes(out, e.name), bytes(out, e.localExtra), bytes(out, e.data), bytes(out, e.descriptor);
+        u32(central, zipCentralSignature), u16(central, 0x031E), u16(central, 45), u16(central, e.flags), u16(central, 0);
         u32(central, (13981u << 16) | 28082u), u32(central, crc);
         u32(central, e.centralCompressed.value_or(size)), u32(central, e.centralUncompressed.value_or(size));
         u16(central, uint32_t(e.name.size())), u16(central, uint32_t(e.centralExtra.size())), u16(central, 0);
@@ -653,12 +656,25 @@ std::vector<uint8_t> rawArchive(const std::vector<RawEntry>& entries) {
 
 // Sizes and offsets that hold all ones come from the Zip64 extra field of the central and the
 // local header; an entry whose size no field gives, or that the 32-bit description can't
-// hold, is refused and never described with the placeholder.
+// hold, is refused and never described with the placeholder. Local headers are laid out as
+// the writers met in the wild lay them out, whichever of them made the archive: placeholders
+// or real sizes beside a Zip64 field, and, for a stream, zeros or placeholders followed by a
+// data descriptor of 32- or 64-bit sizes, with or without its signature.
 TEST(ZipReader, Zip64ExtraFields) {
     const std::vector<uint8_t> data = archive_test::textBytes(3000);
     const uint64_t n = data.size();
     const uint32_t all = 0xFFFFFFFFu;
     const std::vector<uint8_t> timeStamp = {'U', 'T', 5, 0, 1, 0xE8, 3, 0, 0};
+    const uint32_t crc = uint32_t(crc32(0, data.data(), uInt(data.size())));
+    auto descriptor = [&](bool signature, int sizeBytes) {
+        std::vector<uint8_t> d;
+        auto put = [&](uint64_t v, int bytes) {
+            for (int i = 0; i < bytes; i++) d.push_back(uint8_t(v >> (8 * i)));
+        };
+        if (signature) put(0x08074B50, 4);
+        put(crc, 4), put(n, sizeBytes), put(n, sizeBytes);
+        return d;
+    };
     const struct {
         const char* what;
         RawEntry entry;
@@ -672,6 +688,24 @@ TEST(ZipReader, Zip64ExtraFields) {
          zipOk, zipOk},
         {"local sizes (force_zip64), the central ones plain",
          {.localExtra = zip64Block({n, n}), .localCompressed = all, .localUncompressed = all}, zipOk, zipOk},
+        {"local sizes beside a Zip64 field that repeats them",
+         {.localExtra = zip64Block({n, n})}, zipOk, zipOk},
+        {"streamed: zero local sizes and Zip64 field, a 64-bit descriptor",
+         {.localExtra = zip64Block({0, 0}), .localCompressed = 0, .localUncompressed = 0, .flags = 8,
+          .descriptor = descriptor(true, 8)},
+         zipOk, zipOk},
+        {"streamed: local placeholders, a zero Zip64 field, a 64-bit descriptor",
+         {.localExtra = zip64Block({0, 0}), .localCompressed = all, .localUncompressed = all, .flags = 8,
+          .descriptor = descriptor(true, 8)},
+         zipOk, zipOk},
+        {"streamed: zero local sizes, a 32-bit descriptor",
+         {.localCompressed = 0, .localUncompressed = 0, .flags = 8, .descriptor = descriptor(true, 4)}, zipOk,
+         zipOk},
+        {"streamed: a descriptor without its signature",
+         {.localCompressed = 0, .localUncompressed = 0, .flags = 8, .descriptor = descriptor(false, 4)}, zipOk,
+         zipOk},
+        {"zero local sizes without a descriptor", {.localCompressed = 0, .localUncompressed = 0},
+         zipLocalHeaderMismatch, zipDataError},
         {"local and central alike",
          {.localExtra = zip64Block({n, n}), .centralExtra = zip64Block({n, n}), .localCompressed = all,
           .localUncompressed = all, .centralCompressed = all, .centralUncompressed = all},
@@ -717,6 +751,42 @@ TEST(ZipReader, Zip64ExtraFields) {
         EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), 3), zipOk);
         EXPECT_EQ(closeArchiveReader(h), zipOk);
     }
+}
+
+// Beyond 65,535 entries the end record's count saturates and the Zip64 end record holds it:
+// every entry is walked, and those on either side of the 16-bit limit are found and read.
+TEST(ZipReader, EntriesBeyondTheEndRecordsCount) {
+    const uint32_t count = 70000;
+    std::vector<RawEntry> entries(count);
+    for (uint32_t i = 0; i < count; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e/%05u", unsigned(i));
+        entries[i].name = name;
+        const std::string text = std::to_string(i);
+        entries[i].data.assign(text.begin(), text.end());
+    }
+    const std::vector<uint8_t> plain = rawArchive(entries);
+    const uint32_t size = getU32(plain.data() + plain.size() - 22 + 12);
+    const uint32_t offset = getU32(plain.data() + plain.size() - 22 + 16);
+    const std::vector<uint8_t> bytes = withZip64End(plain, {count, size, offset});
+    ZipHandle* h = open(bytes, nullptr);
+    ASSERT_NE(h, nullptr);
+    auto* reader = static_cast<ZipReader*>(h->object);
+    EXPECT_EQ(reader->entryCount(), int32_t(count));
+    auto* directory = const_cast<ZipDirectory*>(reader->directory());
+    uint32_t walked = 0;
+    for (int r = firstDirectoryEntry(directory); r == 0; r = nextDirectoryEntry(directory)) walked++;
+    EXPECT_EQ(walked, count);
+    for (int32_t i : {0, 65534, 65535, 65536, 69999}) {
+        const std::u16string wide(entries[size_t(i)].name.begin(), entries[size_t(i)].name.end());
+        int32_t index = -1;
+        ASSERT_EQ(findArchiveEntry(h, wide.c_str(), false, &index, nullptr), zipOk) << i;
+        EXPECT_EQ(index, i);
+        std::vector<uint8_t> out(entries[size_t(i)].data.size());
+        EXPECT_EQ(extractArchiveEntryToMemory(h, index, out.data(), uint32_t(out.size())), zipOk) << i;
+        EXPECT_EQ(out, entries[size_t(i)].data);
+    }
+    EXPECT_EQ(closeArchiveReader(h), zipOk);
 }
 
 // Entries whose bytes overlap make no archive: read through many entries, one stream expands

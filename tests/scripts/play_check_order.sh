@@ -9,9 +9,16 @@ scratch="$(mktemp -d "${1:-${TMPDIR:-/tmp}}/skylance-scripts-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "play/check order test: $*" >&2; exit 1; }
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
-# The files a clone has, with the changes not yet committed.
-(cd "$src" && git ls-files -z --cached --others --exclude-standard |
-  tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$scratch"
+# The files a clone has, with the changes not yet committed: the tree without what
+# .gitignore names, nor the repository itself. No git needed: the sources may come from a
+# tarball.
+excludes=(--exclude=./.git)
+while IFS= read -r pattern; do
+  case "$pattern" in '' | '#'*) continue ;; esac
+  pattern="${pattern%/}"
+  case "$pattern" in /*) excludes+=("--exclude=.$pattern") ;; *) excludes+=("--exclude=$pattern") ;; esac
+done <"$src/.gitignore"
+tar -C "$src" "${excludes[@]}" -cf - . | tar -xf - -C "$scratch"
 cd "$scratch"
 [ ! -e build ] || fail "the copy has a build folder"
 
