@@ -4,6 +4,12 @@
 // score is in its TOP-10 table.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/transition_scene.h"
+#include "engine/vibration.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
@@ -276,6 +283,125 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
       }
       leaveScreens(flight);
     }
+  }
+  freshGlobals();
+}
+
+// What the NORMAL table holds once the window is closed.
+struct AfterQuit {
+  uint16_t score = 0;
+  uint8_t stage = 0;
+  uint16_t secondScore = 0;
+  uint8_t ended = 0;  // the close stopped the frames
+};
+
+// Closes the window in a copy of this process at the current frame and reports
+// what the copy's TOP-10 then holds, so that this process plays on unquit.
+bool quitInACopy(GameApp& app, AfterQuit& out) {
+  // No worker thread may hold a lock across the fork: the vibration thread is
+  // left sleeping on the virtual clock (the loader has been joined).
+  if (vibrationThreadRunning() && !hl::waitForSleepers(1)) return false;
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(fds[0]);
+    hl::close();
+    testing_support::pumpEvents(app);
+    AfterQuit a;
+    a.score = topTenNormal.rows[0].score;
+    a.stage = topTenNormal.rows[0].stage;
+    a.secondScore = topTenNormal.rows[1].score;
+    a.ended = !hl::timerRunning();
+    const bool written = ::write(fds[1], &a, sizeof a) == static_cast<ssize_t>(sizeof a);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  // Only to end a copy that hangs, never a measure of its speed.
+  pollfd p{fds[0], POLLIN, 0};
+  const bool answered = ::poll(&p, 1, 120000) == 1;
+  const bool read = answered && ::read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+  if (!answered) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(fds[0]);
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Every frame of the last stage's result from the first of its transition in
+// to the end of its first second, and of GAME OVER's first second: the window
+// closed there leaves the score the screen shows, once, in the TOP-10.
+TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
+  constexpr int firstSecond = 36;
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "last result" : "game over");
+    testing_support::freshMachine(std::string("quit-each-frame-") + (cleared ? "result" : "over"));
+    freshGlobals();
+    GameApp app;
+    GameFlight flight(app);
+    ASSERT_TRUE(flight.startUp());
+    ASSERT_TRUE(flight.newGame(1, 0));
+    ASSERT_EQ(recording, 0);
+    flight.frames(120);
+    PlayerShip* ship = GameScene::instance()->ship();
+    ASSERT_NE(ship, nullptr);
+    scoreCounter = score;
+    Scene* screen = nullptr;
+    if (cleared) {
+      stageIndex = gameClearedStage - 1;
+      hitsTaken = 2;
+      chainGauge = 0;
+      chainBonus = 19;
+      pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
+      screen = StageResultScene::instance();
+    } else {
+      ship->lives = 0;
+      ship->onEvent(nullptr, SpriteEvent::OutOfHitPoints);
+      screen = GameOverScene::instance();
+    }
+    struct Seen {
+      std::string frame;
+      uint16_t scoreShown;
+      AfterQuit after;
+    };
+    std::vector<Seen> seen;
+    for (int n = 0; n < 400; ++n) {
+      flight.frames(1);
+      const bool in = currentScene == screen;
+      if (!in && !(currentScene == TransitionScene::instance() && transitionTarget == screen)) continue;
+      if (in && screen->time >= firstSecond) break;
+      // While the transition in runs the stage goes on beneath it and the
+      // result's rows follow its counters; then the screen holds its TOTAL.
+      uint16_t shown = scoreCounter;
+      if (cleared)
+        shown = in ? StageResultScene::instance()->totalPoints
+                   : static_cast<uint16_t>(scoreCounter + extraPointsFor(hitsTaken) + stageBonus + chainBonus);
+      Seen s{(in ? "frame " : "transition frame ") + std::to_string(in ? screen->time : transitionInstance->time),
+             shown, {}};
+      ASSERT_TRUE(quitInACopy(app, s.after)) << s.frame;
+      seen.push_back(s);
+    }
+    ASSERT_EQ(currentScene, screen);
+    if (cleared) {
+      // What the TOTAL row shows once it is up, and what NEXT goes on with.
+      flight.frames(140);
+      const StageResultScene* result = StageResultScene::instance();
+      EXPECT_GE(result->totalPoints, score + extraPointsFor(2) + stageBonus + 19) << "the bonuses are in the total";
+      EXPECT_EQ(scoreCounter, result->totalPoints);
+      EXPECT_EQ(seen.back().scoreShown, result->totalPoints);
+    }
+    EXPECT_GE(seen.size(), static_cast<std::size_t>(firstSecond));
+    for (const Seen& s : seen) {
+      SCOPED_TRACE(s.frame);
+      EXPECT_TRUE(s.after.ended);
+      EXPECT_EQ(s.after.score, s.scoreShown);
+      EXPECT_EQ(s.after.stage, cleared ? gameClearedStage : 0);
+      EXPECT_EQ(s.after.secondScore, 0) << "entered once";
+    }
+    EXPECT_EQ(topTenNormal.rows[0].score, 0) << "this copy of the game never quit";
+    leaveScreens(flight);
   }
   freshGlobals();
 }
