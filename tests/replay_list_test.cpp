@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/game_app.h"
 #include "engine/font.h"
 #include "engine/registry.h"
 #include "engine/settings.h"
@@ -32,6 +33,7 @@
 #include "screens/menu_common.h"
 #include "screens/replay_pause_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/flight.h"
 #include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
@@ -383,6 +385,108 @@ TEST_F(ReplayListTest, ReplayPauseHoldsTheGameUntilATap) {
   EXPECT_EQ(currentScene, game);
   frame();
   EXPECT_EQ(game->time, before + 1) << "the game goes on from the frame it stopped at";
+}
+
+// Twelve one-stage replays made by the game's recorder, the k-th newest marked
+// by word 500 of its input being k + 1.
+std::vector<std::string> recordTwelve() {
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  recording = 1;
+  replaying = 0;
+  stageIndex = 0;
+  std::vector<std::string> newestFirst(12);
+  for (int k = 11; k >= 0; --k) {
+    gameStartTime = {2007, 5, 1, 9, 30, 11 - k};
+    recordReplay(game, true);
+    std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
+    game->inputScript[500] = int16_t(k + 1);
+    recordReplay(game, false);
+    newestFirst[k] = replayFilePath.filename().string();
+  }
+  recording = 0;
+  replayFilePath.clear();
+  game->dropSubject();
+  return newestFirst;
+}
+
+// The replay list from the game's own start-up: a file chosen, watched and
+// given up (or left for the title and come back to, a newer file made
+// meanwhile), is the one highlighted and in view, and PLAY and then DEL act on it.
+TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
+  struct Case {
+    const char* name;
+    int file;            // newest first
+    bool throughTitle;   // back by the title menu instead of a watched stage
+  };
+  const Case cases[] = {{"1st", 0, false}, {"11th", 10, false}, {"last", 11, false}, {"11th-by-the-title", 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = testing_support::freshMachine(std::string("replay-list-kept-") + c.name);
+    GameApp app;
+    testing_support::GameFlight flight(app);
+    ASSERT_TRUE(flight.startUp());
+    const std::vector<std::string> files = recordTwelve();
+    ReplayScene* list = ReplayScene::instance();
+    GameScene* game = GameScene::instance();
+    const std::string chosen = files[c.file];
+    int marker = c.file + 1;
+
+    auto toList = [&] {
+      while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+      flight.frames(1);
+      for (int n = 0; n < 5 && titleSelectedItem != 1; ++n) flight.press(platform::keys::Down);
+      flight.press(keyA);
+      return flight.waitFor(list, 200) >= 0;
+    };
+    // The list as the player sees it: the highlighted file, in view.
+    auto highlighted = [&]() -> std::string {
+      const int first = list->scrollBar->firstRow;
+      const int sel = replaySelection.file;
+      if (sel < first || sel >= first + 10 || sel >= replayCount) return "(out of view)";
+      return replayNames.get(sel);
+    };
+    auto playAndGiveUp = [&] {
+      flight.press(keyA);
+      if (flight.waitFor(game, 200) < 0) return -1;
+      const int seen = game->inputScript[500];
+      flight.frames(30);
+      if (currentScene == game && game->subject) game->inputScript[game->subject->pc] = PlayerWord::EndGame;
+      return flight.waitFor(list, 400) >= 0 ? seen : -2;
+    };
+
+    ASSERT_TRUE(toList());
+    ASSERT_EQ(replayCount, 12);
+    for (int n = 0; n < c.file; ++n) flight.press(platform::keys::Down);
+    ASSERT_EQ(highlighted(), chosen);
+    const std::string picture = std::string("replay-list-kept-") + c.name;
+    EXPECT_TRUE(hl::savePng(testing_support::outputDir() / (picture + "-chosen.png"), renderTarget->pixels, 240, 320));
+    if (c.throughTitle) {
+      flight.press(keyB);
+      ASSERT_GE(flight.waitFor(TitleScene::instance(), 200), 0);
+      std::ofstream(dir / "replay" / "0901010000001.rep") << "a newer game";
+      ASSERT_TRUE(toList());
+      ASSERT_EQ(replayCount, 13);
+    } else {
+      ASSERT_EQ(playAndGiveUp(), marker) << "PLAY played the file chosen";
+    }
+    flight.frames(1);
+    EXPECT_EQ(highlighted(), chosen) << "on return";
+    EXPECT_TRUE(hl::savePng(testing_support::outputDir() / (picture + "-back.png"), renderTarget->pixels, 240, 320));
+    EXPECT_EQ(playAndGiveUp(), marker) << "PLAY on return";
+    EXPECT_EQ(highlighted(), chosen);
+    flight.press(keyC);
+    EXPECT_FALSE(fs::exists(dir / "replay" / chosen)) << "DEL on return";
+    for (const std::string& f : files)
+      if (f != chosen) EXPECT_TRUE(fs::exists(dir / "replay" / f)) << f;
+
+    list->leave();
+    currentScene = nullptr;
+    flight.shutDown();
+    replaying = 0;
+    replaySelection = {};
+  }
 }
 
 }  // namespace
