@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,23 +325,26 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
       fs::create_symlink(good, file);  // a good file, but elsewhere
     }
     const std::string before = kindOf(file);
-    // Should PLAY wait on the pipe, it is let go from five seconds on.
-    std::atomic<bool> done{false};
+    // Should PLAY wait on the pipe for a writer, the watcher opens its other
+    // end and lets it go. That it had to is the failure; the time it waits
+    // first only keeps a hang from stopping the run, and measures nothing.
+    std::mutex watchLock;
+    std::condition_variable watchWake;
+    bool done = false;
+    std::atomic<bool> steppedIn{false};
     std::thread watch([&] {
-      for (int n = 0; !done; ++n) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (n < 500) continue;
+      std::unique_lock<std::mutex> hold(watchLock);
+      while (!watchWake.wait_for(hold, std::chrono::seconds(30), [&] { return done; })) {
+        steppedIn = true;
         int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
       }
     });
     takeSounds();
     ::testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
     tap(200, 300);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_FALSE(steppedIn) << "PLAY waited on the file";
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
     EXPECT_EQ(currentScene, ReplayScene::instance());
     EXPECT_FALSE(transitionRunning);
@@ -356,8 +361,13 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
     hl::setKeyHeld(keyA, false);
     frame();
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
-    done = true;
+    {
+      std::lock_guard<std::mutex> g(watchLock);
+      done = true;
+    }
+    watchWake.notify_all();
     watch.join();
+    EXPECT_FALSE(steppedIn) << "PLAY held waited on the file";
     EXPECT_EQ(kindOf(file), before) << "left as it was";
     currentScene->leave();
     currentScene = nullptr;

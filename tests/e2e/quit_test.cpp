@@ -299,8 +299,9 @@ struct AfterQuit {
 // what the copy's TOP-10 then holds, so that this process plays on unquit.
 bool quitInACopy(GameApp& app, AfterQuit& out) {
   // No worker thread may hold a lock across the fork: the vibration thread is
-  // left sleeping on the virtual clock (the loader has been joined).
-  if (vibrationThreadRunning() && !hl::waitForSleepers(1)) return false;
+  // left sleeping on the virtual clock (the loader has been joined). The limit
+  // only ends a wait that would never end.
+  if (vibrationThreadRunning() && !hl::waitForSleepers(1, 120000)) return false;
   int fds[2];
   if (::pipe(fds) != 0) return false;
   std::fflush(nullptr);
