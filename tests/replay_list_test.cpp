@@ -431,6 +431,8 @@ TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
     bool throughTitle;   // back by the title menu instead of a watched stage
   };
   const Case cases[] = {{"1st", 0, false}, {"11th", 10, false}, {"last", 11, false}, {"11th-by-the-title", 10, true}};
+  const platform::LocalTime savedStart = gameStartTime;
+  const uint8_t savedDifficulty = difficulty, savedStage = stageIndex;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = testing_support::freshMachine(std::string("replay-list-kept-") + c.name);
@@ -441,7 +443,7 @@ TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
     ReplayScene* list = ReplayScene::instance();
     GameScene* game = GameScene::instance();
     const std::string chosen = files[c.file];
-    int marker = c.file + 1;
+    const int marker = c.file + 1;
 
     auto toList = [&] {
       while (titleIntroCounter < titleIntroFrames) flight.frames(1);
@@ -488,8 +490,9 @@ TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
     EXPECT_EQ(highlighted(), chosen);
     flight.press(keyC);
     EXPECT_FALSE(fs::exists(dir / "replay" / chosen)) << "DEL on return";
-    for (const std::string& f : files)
+    for (const std::string& f : files) {
       if (f != chosen) EXPECT_TRUE(fs::exists(dir / "replay" / f)) << f;
+    }
 
     list->leave();
     currentScene = nullptr;
@@ -497,6 +500,9 @@ TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
     replaying = 0;
     replaySelection = {};
   }
+  gameStartTime = savedStart;
+  difficulty = savedDifficulty;
+  stageIndex = savedStage;
 }
 
 }  // namespace
