@@ -491,7 +491,9 @@ TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
     flight.press(keyC);
     EXPECT_FALSE(fs::exists(dir / "replay" / chosen)) << "DEL on return";
     for (const std::string& f : files) {
-      if (f != chosen) EXPECT_TRUE(fs::exists(dir / "replay" / f)) << f;
+      if (f != chosen) {
+        EXPECT_TRUE(fs::exists(dir / "replay" / f)) << f;
+      }
     }
 
     list->leave();

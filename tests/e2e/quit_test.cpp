@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -287,7 +288,7 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
   freshGlobals();
 }
 
-// What the NORMAL table holds once the window is closed.
+// What the table of the game's difficulty holds once the window is closed.
 struct AfterQuit {
   uint16_t score = 0;
   uint8_t stage = 0;
@@ -311,10 +312,11 @@ bool quitInACopy(GameApp& app, AfterQuit& out) {
     ::close(fds[0]);
     hl::close();
     testing_support::pumpEvents(app);
+    const HighScoreTable& table = highScoreTables(difficulty);
     AfterQuit a;
-    a.score = topTenNormal.rows[0].score;
-    a.stage = topTenNormal.rows[0].stage;
-    a.secondScore = topTenNormal.rows[1].score;
+    a.score = table.rows[0].score;
+    a.stage = table.rows[0].stage;
+    a.secondScore = table.rows[1].score;
     a.ended = !hl::timerRunning();
     const bool written = ::write(fds[1], &a, sizeof a) == static_cast<ssize_t>(sizeof a);
     ::_exit(written ? 0 : 1);
@@ -331,19 +333,57 @@ bool quitInACopy(GameApp& app, AfterQuit& out) {
   return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A one-stage recording made by the recorder, then title -> REPLAY -> PLAY:
+// a replayed stage under way.
+bool replayAStage(GameFlight& flight) {
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  recording = 1;
+  stageIndex = 0;
+  gameStartTime = {2007, 5, 1, 9, 30, 12};
+  recordReplay(game, true);
+  std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
+  recordReplay(game, false);
+  recording = 0;
+  replayFilePath.clear();
+  game->dropSubject();
+  while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+  flight.frames(1);
+  flight.press(VK::Down);
+  flight.press(keyA);
+  if (flight.waitFor(ReplayScene::instance(), 200) < 0) return false;
+  flight.frames(2);
+  flight.press(keyA);
+  return flight.waitFor(GameScene::instance(), 200) >= 0 && replaying == 1;
+}
+
 // Every frame of the last stage's result from the first of its transition in
 // to the end of its first second, and of GAME OVER's first second: the window
-// closed there leaves the score the screen shows, once, in the TOP-10.
+// closed there leaves the score the screen shows, once, in the TOP-10; while
+// a replay is watched, nothing.
 TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
   constexpr int firstSecond = 36;
-  for (const bool cleared : {true, false}) {
-    SCOPED_TRACE(cleared ? "last result" : "game over");
-    testing_support::freshMachine(std::string("quit-each-frame-") + (cleared ? "result" : "over"));
+  const platform::LocalTime savedStart = gameStartTime;
+  struct Case {
+    const char* name;
+    bool cleared;   // the last stage's result, else GAME OVER
+    bool replayed;
+  };
+  for (const Case& c : {Case{"last-result", true, false}, Case{"game-over", false, false},
+                        Case{"replayed-last-result", true, true}, Case{"replayed-game-over", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool cleared = c.cleared;
+    testing_support::freshMachine(std::string("quit-each-frame-") + c.name);
     freshGlobals();
     GameApp app;
     GameFlight flight(app);
     ASSERT_TRUE(flight.startUp());
-    ASSERT_TRUE(flight.newGame(1, 0));
+    if (c.replayed) {
+      ASSERT_TRUE(replayAStage(flight));
+    } else {
+      ASSERT_TRUE(flight.newGame(1, 0));
+    }
     ASSERT_EQ(recording, 0);
     flight.frames(120);
     PlayerShip* ship = GameScene::instance()->ship();
@@ -397,14 +437,15 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
     for (const Seen& s : seen) {
       SCOPED_TRACE(s.frame);
       EXPECT_TRUE(s.after.ended);
-      EXPECT_EQ(s.after.score, s.scoreShown);
-      EXPECT_EQ(s.after.stage, cleared ? gameClearedStage : 0);
+      EXPECT_EQ(s.after.score, c.replayed ? 0 : s.scoreShown);
+      EXPECT_EQ(s.after.stage, cleared && !c.replayed ? gameClearedStage : 0);
       EXPECT_EQ(s.after.secondScore, 0) << "entered once";
     }
-    EXPECT_EQ(topTenNormal.rows[0].score, 0) << "this copy of the game never quit";
+    EXPECT_EQ(highScoreTables(difficulty).rows[0].score, 0) << "this copy of the game never quit";
     leaveScreens(flight);
   }
   freshGlobals();
+  gameStartTime = savedStart;
 }
 
 }  // namespace
