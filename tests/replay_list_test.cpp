@@ -87,6 +87,7 @@ class ReplayListTest : public ::testing::Test {
     currentScene = nullptr;
     GameScene::instance()->dropSubject();  // the ship left for a next stage
     replaying = recording = 0;
+    replaySelection = {};  // leaving kept the choice for a next visit
     renderTarget = saved;
     screen.freePixels();
   }

@@ -242,6 +242,7 @@ void playEveryStage(GameFlight& flight, int stages) {
 // The screens the flight does not hand back.
 void leaveScreens(GameFlight& flight) {
   ReplayScene::instance()->leave();
+  replaySelection = {};  // the choice the list kept for a next visit
   flight.shutDown();
   GameOverScene::instance()->reset();
   PauseScene::instance()->reset();
