@@ -13,7 +13,6 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/text_sprite.h"
 #include "engine/surface.h"
-#include "engine/transition_scene.h"
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/content/catalogue.h"
@@ -34,7 +33,6 @@
 #include "game/structures/structure_kinds.h"
 #include "game/weapon_kinds.h"
 #include "platform/platform.h"
-#include "screens/ending_scene.h"
 #include "screens/game_over_scene.h"
 #include "screens/pause_scene.h"
 #include "screens/replay_list_scene.h"
@@ -70,35 +68,12 @@ GameApp::~GameApp() {
   if (configFile == settingsFile.get()) configFile = nullptr;
 }
 
-namespace {
-
-// A game that has ended but whose score its screens have not entered yet (the
-// game over screen before it goes on, the last stage's result, the ending and
-// its staff roll, the ways into them) is entered now, with the name left
-// empty. Once a screen has gone on from there, the entry is made.
-void enterFinishedGameOnQuit() {
-  if (replaying) return;
-  Scene* s = currentScene;
-  const bool inTransition = s && s == TransitionScene::instance();
-  Scene* ending = EndingScene::instance();
-  StageResultScene* result = StageResultScene::instance();
-  // The last stage's result: the game is won, only NEXT was not pressed.
-  if (stageIndex == 5 && (s == result || (inTransition && transitionTarget == result))) {
-    scoreCounter = result->scoreWithResult();
-    stageIndex = 6;
-    newRank = insertHighScore();
-    return;
-  }
-  if (s == GameOverScene::instance() || s == ending || (inTransition && transitionTarget == ending))
-    newRank = insertHighScore();
-}
-
-}  // namespace
-
-// What the player did is kept before the shell saves the settings file.
+// What the player did is kept before the shell saves the settings file: the
+// stage being recorded, then whatever the screen on show would have kept on
+// its way on (a finished game's score, entered with an empty name).
 void GameApp::quit() {
   storeRecordingOnQuit();
-  enterFinishedGameOnQuit();
+  if (currentScene) currentScene->keepOnQuit();
   Application::quit();
 }
 

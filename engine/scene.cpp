@@ -30,6 +30,7 @@ bool Scene::update() {
 }
 
 void Scene::draw() { root->draw(); }
+void Scene::keepOnQuit() {}
 
 void Scene::addLayer(Sprite* s) {
   root->addChildBack(s);

@@ -20,6 +20,9 @@ class Scene {
   virtual bool handleInput();
   virtual bool update();
   virtual void draw();
+  // The program is closing while this screen is current: it settles what its
+  // own way on would have kept (a finished game's score, say). Nothing by default.
+  virtual void keepOnQuit();
 
   void addLayer(Sprite* s);
   void setLayer(Sprite* s, std::size_t index);

@@ -42,6 +42,10 @@ void TransitionScene::leave() {
   transitionRunning = nullptr;
 }
 
+void TransitionScene::keepOnQuit() {
+  if (transitionTarget && transitionTarget != this) transitionTarget->keepOnQuit();
+}
+
 void TransitionScene::tick() {
   time = static_cast<uint16_t>(time + 1);
   const int c = time;

@@ -23,6 +23,8 @@ class TransitionScene : public Scene {
   void tick() override;
   void enter() override;
   void leave() override;
+  // The screen being gone to is the one on its way: it says what is kept.
+  void keepOnQuit() override;
 
   // The effect routines; c is the frame number, 1 on the first frame.
   void combWipe(int c);

@@ -10,6 +10,7 @@ class Scene;
 extern uint16_t scoreCounter;  // shown as "%05d0"; wraps, no cap
 extern uint8_t difficulty;     // 0 EASY, 1 NORMAL, 2 HARD
 extern uint8_t stageIndex;     // 0-5 while playing, 6 once the last stage is cleared
+constexpr uint8_t gameClearedStage = 6;
 extern uint8_t replaying;
 extern uint8_t recording;
 extern uint16_t chainGauge;

@@ -138,3 +138,7 @@ bool EndingScene::handleInput() {
     enterScene(TransitionScene::start(this, TitleScene::instance(), 36));
   return true;
 }
+
+void EndingScene::keepOnQuit() {
+  if (!replaying) newRank = insertHighScore();
+}

@@ -21,6 +21,8 @@ class EndingScene : public Scene {
   bool handleInput() override;
   bool update() override;
   void draw() override;
+  // The won game's score is entered with no name, whether the roll has stopped or not.
+  void keepOnQuit() override;
 
   uint16_t scrollY = 320;  // y of the first line shown
   uint16_t firstLine = 0;  // index of the first line shown

@@ -94,3 +94,7 @@ bool GameOverScene::handleInput() {
     enterScene(TransitionScene::start(this, TitleScene::instance(), 36));
   return true;
 }
+
+void GameOverScene::keepOnQuit() {
+  if (!replaying) newRank = insertHighScore();
+}

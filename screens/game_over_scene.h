@@ -14,6 +14,8 @@ class GameOverScene : public Scene {
   bool handleInput() override;
   bool update() override;
   void draw() override;
+  // The game has ended and the score was not entered yet: it is now, with no name.
+  void keepOnQuit() override;
 
  private:
   GameOverScene() = default;

@@ -107,8 +107,6 @@ void ReplayScene::enter() {
   replaying = 1;
   refusedWhileHeld = false;
   listReplayFiles();
-  // The list was made again: the kept selection may point past its end.
-  if (replaySelection.file >= replayCount) replaySelection.file = replayCount ? replayCount - 1 : 0;
 
   root->addChildBack(new PlasmaBackground);
   scrollBar = new ScrollBar(198, 55, 200, visibleRows, static_cast<int16_t>(replayCount), 0);
@@ -119,11 +117,37 @@ void ReplayScene::enter() {
   restorePowerTimeouts();
   sortMode = 1;
   sort();
+  keepTheChoice();
+}
+
+void ReplayScene::keepTheChoice() {
+  ReplaySelection& sel = replaySelection;
+  // The list was made and sorted again: the file chosen last time is found by
+  // its name wherever it now stands. Gone, the kept index stays, inside the list.
+  bool found = false;
+  for (uint16_t i = 0; !sel.chosenName.empty() && i < replayCount; ++i)
+    if (sel.chosenName == replayNames.get(i)) {
+      sel.file = i;
+      found = true;
+      break;
+    }
+  if (!found && !sel.chosenName.empty()) sel.stage = 0;
+  if (sel.file >= replayCount) sel.file = replayCount ? replayCount - 1 : 0;
+  // The list stands as it was left, moved only as far as it takes to show the
+  // selected file: what is highlighted is what PLAY and DEL act on.
+  const int lastFirst = std::max(0, replayCount - visibleRows);
+  int first = std::clamp<int>(sel.firstRow, 0, lastFirst);
+  first = std::clamp(first, std::max(0, sel.file - (visibleRows - 1)), std::min<int>(sel.file, lastFirst));
+  if (scrollBar) scrollBar->firstRow = static_cast<int16_t>(first);
 }
 
 void ReplayScene::leave() {
   stopMusic(0);
-  // Listed again at the next visit; only the selection is kept.
+  // Listed again at the next visit; what the player chose is kept.
+  ReplaySelection& sel = replaySelection;
+  const char* chosen = sel.file < replayCount ? replayNames.get(sel.file) : nullptr;
+  sel.chosenName = chosen ? chosen : "";
+  sel.firstRow = scrollBar ? scrollBar->firstRow : 0;
   freeNames();
   scrollBar = nullptr;
   Scene::reset();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/ptr_array.h"
 #include "engine/scene.h"
@@ -32,6 +33,8 @@ class ReplayScene : public Scene {
   bool play();
   void removeSelected();
   void back();
+  // At enter: selects the file chosen at the last visit and scrolls it into view.
+  void keepTheChoice();
 };
 
 // Kept across visits. Each name is its own zero-filled 32-character buffer
@@ -44,6 +47,10 @@ struct ReplaySelection {
   uint16_t file = 0;
   uint8_t stage = 0;
   uint16_t stageCount = 0;  // N of the selected file, worked out while drawing
+  // What the list showed when it was left: the selected file by name (the list
+  // is made and sorted again at every visit) and its first row.
+  std::string chosenName;
+  int16_t firstRow = 0;
 };
 extern ReplaySelection replaySelection;
 

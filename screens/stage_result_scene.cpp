@@ -18,6 +18,7 @@
 #include "engine/transition_scene.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
+#include "game/records.h"
 #include "screens/ending_scene.h"
 #include "screens/replay_list_scene.h"
 #include "screens/screen_links.h"
@@ -63,10 +64,19 @@ FontDescriptor pulsingTotalFont(uint16_t t) {
 uint16_t extraPointsFor(uint16_t hits) { return static_cast<uint16_t>(hits <= 9 ? 1000 - 100 * hits : 0); }
 
 uint16_t StageResultScene::scoreWithResult() const {
-  // Until the transition in is over the rows follow the stage; then the total is the score.
+  // Until the transition in is over the rows follow the stage (and may not have
+  // been worked out yet); then they are frozen, and the score takes the total
+  // only at the screen's next update.
   if (transitionRunning && TransitionScene::target() == this)
     return static_cast<uint16_t>(scoreCounter + extraPointsFor(hitsTaken) + stageBonus + chainBonus);
-  return scoreCounter;
+  return totalPoints;
+}
+
+void StageResultScene::keepOnQuit() {
+  if (replaying || stageIndex + 1 < gameClearedStage) return;
+  scoreCounter = scoreWithResult();
+  stageIndex = gameClearedStage;
+  newRank = insertHighScore();
 }
 
 StageResultScene* StageResultScene::instance() {
@@ -145,7 +155,7 @@ bool StageResultScene::handleInput() {
     return true;
   }
   stageIndex = static_cast<uint8_t>(stageIndex + 1);
-  if (stageIndex >= 6)
+  if (stageIndex >= gameClearedStage)
     enterScene(TransitionScene::start(this, EndingScene::instance(), 21));
   else
     enterScene(TransitionScene::start(this, GameScene::instance(), stageEntryTransitions[stageIndex]));

@@ -24,6 +24,9 @@ class StageResultScene : public Scene {
   bool handleInput() override;
   bool update() override;
   void draw() override;
+  // After the last stage the game is won and only NEXT was not pressed: its
+  // score, this result included, is entered with no name.
+  void keepOnQuit() override;
 
   // Tens of points; frozen when the transition into the screen ends.
   uint16_t enemyPoints = 0;
@@ -32,7 +35,8 @@ class StageResultScene : public Scene {
   uint16_t chainPoints = 0;
   uint16_t totalPoints = 0;
 
-  // The game's score once this stage's result is added (what NEXT goes on with).
+  // The game's score once this stage's result is added: the TOTAL the screen
+  // shows, and what NEXT goes on with.
   uint16_t scoreWithResult() const;
 
  private:

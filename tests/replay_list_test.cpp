@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/game_app.h"
 #include "engine/draw.h"
 #include "engine/font.h"
 #include "engine/registry.h"
@@ -35,6 +38,7 @@
 #include "screens/menu_common.h"
 #include "screens/replay_pause_scene.h"
 #include "screens/title_scene.h"
+#include "tests/support/flight.h"
 #include "tests/support/game_start.h"
 #include "tests/support/harness.h"
 
@@ -86,6 +90,7 @@ class ReplayListTest : public ::testing::Test {
     currentScene = nullptr;
     GameScene::instance()->dropSubject();  // the ship left for a next stage
     replaying = recording = 0;
+    replaySelection = {};  // leaving kept the choice for a next visit
     renderTarget = saved;
     screen.freePixels();
   }
@@ -331,23 +336,26 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
       fs::create_symlink(good, file);  // a good file, but elsewhere
     }
     const std::string before = kindOf(file);
-    // Should PLAY wait on the pipe, it is let go from five seconds on.
-    std::atomic<bool> done{false};
+    // Should PLAY wait on the pipe for a writer, the watcher opens its other
+    // end and lets it go. That it had to is the failure; the time it waits
+    // first only keeps a hang from stopping the run, and measures nothing.
+    std::mutex watchLock;
+    std::condition_variable watchWake;
+    bool done = false;
+    std::atomic<bool> steppedIn{false};
     std::thread watch([&] {
-      for (int n = 0; !done; ++n) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (n < 500) continue;
+      std::unique_lock<std::mutex> hold(watchLock);
+      while (!watchWake.wait_for(hold, std::chrono::seconds(30), [&] { return done; })) {
+        steppedIn = true;
         int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
       }
     });
     takeSounds();
     ::testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
     tap(200, 300);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_FALSE(steppedIn) << "PLAY waited on the file";
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
     EXPECT_EQ(currentScene, ReplayScene::instance());
     EXPECT_FALSE(transitionRunning);
@@ -364,8 +372,13 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
     hl::setKeyHeld(keyA, false);
     frame();
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
-    done = true;
+    {
+      std::lock_guard<std::mutex> g(watchLock);
+      done = true;
+    }
+    watchWake.notify_all();
     watch.join();
+    EXPECT_FALSE(steppedIn) << "PLAY held waited on the file";
     EXPECT_EQ(kindOf(file), before) << "left as it was";
     currentScene->leave();
     currentScene = nullptr;
@@ -393,6 +406,116 @@ TEST_F(ReplayListTest, ReplayPauseHoldsTheGameUntilATap) {
   EXPECT_EQ(currentScene, game);
   frame();
   EXPECT_EQ(game->time, before + 1) << "the game goes on from the frame it stopped at";
+}
+
+// Twelve one-stage replays made by the game's recorder, the k-th newest marked
+// by word 500 of its input being k + 1.
+std::vector<std::string> recordTwelve() {
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  recording = 1;
+  replaying = 0;
+  stageIndex = 0;
+  std::vector<std::string> newestFirst(12);
+  for (int k = 11; k >= 0; --k) {
+    gameStartTime = {2007, 5, 1, 9, 30, 11 - k};
+    recordReplay(game, true);
+    std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
+    game->inputScript[500] = int16_t(k + 1);
+    recordReplay(game, false);
+    newestFirst[k] = replayFilePath.filename().string();
+  }
+  recording = 0;
+  replayFilePath.clear();
+  game->dropSubject();
+  return newestFirst;
+}
+
+// The replay list from the game's own start-up: a file chosen, watched and
+// given up (or left for the title and come back to, a newer file made
+// meanwhile), is the one highlighted and in view, and PLAY and then DEL act on it.
+TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
+  struct Case {
+    const char* name;
+    int file;            // newest first
+    bool throughTitle;   // back by the title menu instead of a watched stage
+  };
+  const Case cases[] = {{"1st", 0, false}, {"11th", 10, false}, {"last", 11, false}, {"11th-by-the-title", 10, true}};
+  const platform::LocalTime savedStart = gameStartTime;
+  const uint8_t savedDifficulty = difficulty, savedStage = stageIndex;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = testing_support::freshMachine(std::string("replay-list-kept-") + c.name);
+    GameApp app;
+    testing_support::GameFlight flight(app);
+    ASSERT_TRUE(flight.startUp());
+    const std::vector<std::string> files = recordTwelve();
+    ReplayScene* list = ReplayScene::instance();
+    GameScene* game = GameScene::instance();
+    const std::string chosen = files[c.file];
+    const int marker = c.file + 1;
+
+    auto toList = [&] {
+      while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+      flight.frames(1);
+      for (int n = 0; n < 5 && titleSelectedItem != 1; ++n) flight.press(platform::keys::Down);
+      flight.press(keyA);
+      return flight.waitFor(list, 200) >= 0;
+    };
+    // The list as the player sees it: the highlighted file, in view.
+    auto highlighted = [&]() -> std::string {
+      const int first = list->scrollBar->firstRow;
+      const int sel = replaySelection.file;
+      if (sel < first || sel >= first + 10 || sel >= replayCount) return "(out of view)";
+      return replayNames.get(sel);
+    };
+    auto playAndGiveUp = [&] {
+      flight.press(keyA);
+      if (flight.waitFor(game, 200) < 0) return -1;
+      const int seen = game->inputScript[500];
+      flight.frames(30);
+      if (currentScene == game && game->subject) game->inputScript[game->subject->pc] = PlayerWord::EndGame;
+      return flight.waitFor(list, 400) >= 0 ? seen : -2;
+    };
+
+    ASSERT_TRUE(toList());
+    ASSERT_EQ(replayCount, 12);
+    for (int n = 0; n < c.file; ++n) flight.press(platform::keys::Down);
+    ASSERT_EQ(highlighted(), chosen);
+    const std::string picture = std::string("replay-list-kept-") + c.name;
+    EXPECT_TRUE(hl::savePng(testing_support::outputDir() / (picture + "-chosen.png"), renderTarget->pixels, 240, 320));
+    if (c.throughTitle) {
+      flight.press(keyB);
+      ASSERT_GE(flight.waitFor(TitleScene::instance(), 200), 0);
+      std::ofstream(dir / "replay" / "0901010000001.rep") << "a newer game";
+      ASSERT_TRUE(toList());
+      ASSERT_EQ(replayCount, 13);
+    } else {
+      ASSERT_EQ(playAndGiveUp(), marker) << "PLAY played the file chosen";
+    }
+    flight.frames(1);
+    EXPECT_EQ(highlighted(), chosen) << "on return";
+    EXPECT_TRUE(hl::savePng(testing_support::outputDir() / (picture + "-back.png"), renderTarget->pixels, 240, 320));
+    EXPECT_EQ(playAndGiveUp(), marker) << "PLAY on return";
+    EXPECT_EQ(highlighted(), chosen);
+    flight.press(keyC);
+    EXPECT_FALSE(fs::exists(dir / "replay" / chosen)) << "DEL on return";
+    for (const std::string& f : files) {
+      if (f != chosen) {
+        EXPECT_TRUE(fs::exists(dir / "replay" / f)) << f;
+      }
+    }
+
+    list->leave();
+    currentScene = nullptr;
+    flight.shutDown();
+    replaying = 0;
+    replaySelection = {};
+  }
+  gameStartTime = savedStart;
+  difficulty = savedDifficulty;
+  stageIndex = savedStage;
 }
 
 }  // namespace

@@ -349,8 +349,8 @@ TEST_F(ScreenPixels, ReplayListRowsSitInTheirBandsUnderTheSelectionBar) {
     std::ofstream(appFilePath((std::string("replay/") + name).c_str()), std::ios::binary) << "x";
   ReplayScene* list = ReplayScene::instance();
   const ReplaySelection savedSelection = replaySelection;
+  replaySelection = ReplaySelection{};  // no file chosen at an earlier visit
   replaySelection.file = 1;
-  replaySelection.stage = 0;
   enterScene(list);
   frames(3);
   ASSERT_EQ(replayCount, 3);

@@ -454,17 +454,47 @@ TEST_F(EndScreens, NameEntryTakesTypedLettersAsTapsOnTheirKeysButNotFromButtonA)
   frames(1);
   EXPECT_STREQ(kb->text, "Qw");
   EXPECT_EQ(storedName(0), std::string("Qw\0\0", 4));
-  // The key of a letter that KEY SET made button A finishes the entry instead.
-  keyA = 'E';
-  hl::keyDown('E');
-  hl::typeLetter('e');
-  frames(1);
-  hl::keyUp('E');
-  frames(1);
-  keyA = platform::keys::Return;
-  EXPECT_STREQ(kb->text, "Qw");
-  ASSERT_EQ(currentScene, TransitionScene::instance());
-  EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
+}
+
+// A key that KEY SET made button A or B finishes the entry and types nothing,
+// a letter as much as a phone digit.
+TEST_F(EndScreens, NameEntryFinishesOnAKeyBoundToAOrBAndTypesNothingWithIt) {
+  const auto savedA = keyA, savedB = keyB;
+  struct Case {
+    const char* name;
+    uint8_t* button;
+    uint16_t key;
+    char letter;  // what the desktop reports typed with it
+  };
+  for (const Case& c : {Case{"letter as A", &keyA, 'E', 'e'}, Case{"letter as B", &keyB, 'E', 'e'},
+                        Case{"digit as A", &keyA, '5', 0}, Case{"digit as B", &keyB, '5', 0}}) {
+    SCOPED_TRACE(c.name);
+    topTenNormal = HighScoreTable{};
+    scoreCounter = 800;
+    newRank = insertHighScore();
+    NameEntryScene* entry = NameEntryScene::instance();
+    setScene(entry);
+    frames(30);
+    SoftKeyboard* kb = entry->keyboard;
+    hl::typeLetter('q');
+    frames(1);
+    ASSERT_STREQ(kb->text, "Q");
+    *c.button = c.key;
+    hl::keyDown(c.key);
+    if (c.letter) hl::typeLetter(c.letter);
+    frames(1);
+    hl::keyUp(c.key);
+    frames(1);
+    keyA = savedA;
+    keyB = savedB;
+    EXPECT_STREQ(kb->text, "Q");
+    EXPECT_EQ(storedName(0), std::string("Q\0\0\0", 4));
+    ASSERT_EQ(currentScene, TransitionScene::instance());
+    EXPECT_EQ(TransitionScene::target(), HighScoreScene::instance());
+    while (transitionRunning) currentScene->tick();
+    currentScene->leave();
+    currentScene = nullptr;
+  }
 }
 
 // ---- ScoreRow -------------------------------------------------------------------------

@@ -238,6 +238,7 @@ TEST_F(Keyboard, DeleteKeys) {
 
   // Key A does nothing; key B never deletes, whatever its code, because name
   // entry finishes on B and would lose the last character.
+  const auto savedA = keyA, savedB = keyB;
   keyB = 27;
   press(kb, 27);
   keyB = 0x43;
@@ -248,6 +249,14 @@ TEST_F(Keyboard, DeleteKeys) {
   keyB = 0xC3;
   press(kb, 0xC3);
   EXPECT_EQ(text(kb), "a");
+  // Nor does a digit made key A or B type itself.
+  keyA = '3';
+  press(kb, '3');
+  keyB = '4';
+  press(kb, '4');
+  EXPECT_EQ(text(kb), "a");
+  keyA = savedA;
+  keyB = savedB;
 }
 
 TEST_F(Keyboard, DrawBuildsThePictureFirstThenShowsPressedKeys) {

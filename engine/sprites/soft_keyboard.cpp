@@ -164,12 +164,13 @@ bool SoftKeyboard::handleInput() {
     pressedKey = SoftKeys::none;
   }
   uint16_t code = lastKeyCode;
-  if (code == 0 || code == keyA) return false;
+  // Keys A and B type nothing and delete nothing, whatever their codes (a digit
+  // or Escape made A or B in KEY SET): name entry finishes on them, and would
+  // otherwise keep a character the player never meant.
+  if (code == 0 || code == keyA || code == keyB) return false;
   if (code >= platform::keys::Num0 && code <= platform::keys::Num0 + 9) {
     typeDigit(code - platform::keys::Num0);
-  } else if ((code == keyEscape || code == keyStar || code == keyPound) && code != keyB) {
-    // Key B never deletes, whatever its code: name entry finishes on B, and a
-    // delete first would eat the last character.
+  } else if (code == keyEscape || code == keyStar || code == keyPound) {
     removeLast();
   }
   return false;

@@ -4,11 +4,13 @@
 // score is in its TOP-10 table.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/transition_scene.h"
+#include "engine/vibration.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
@@ -239,6 +242,7 @@ void playEveryStage(GameFlight& flight, int stages) {
 // The screens the flight does not hand back.
 void leaveScreens(GameFlight& flight) {
   ReplayScene::instance()->leave();
+  replaySelection = {};  // the choice the list kept for a next visit
   flight.shutDown();
   GameOverScene::instance()->reset();
   PauseScene::instance()->reset();
@@ -378,6 +382,166 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
     }
   }
   freshGlobals();
+}
+
+// What the table of the game's difficulty holds once the window is closed.
+struct AfterQuit {
+  uint16_t score = 0;
+  uint8_t stage = 0;
+  uint16_t secondScore = 0;
+  uint8_t ended = 0;  // the close stopped the frames
+};
+
+// Closes the window in a copy of this process at the current frame and reports
+// what the copy's TOP-10 then holds, so that this process plays on unquit.
+bool quitInACopy(GameApp& app, AfterQuit& out) {
+  // No worker thread may hold a lock across the fork: the vibration thread is
+  // left sleeping on the virtual clock (the loader has been joined). The limit
+  // only ends a wait that would never end.
+  if (vibrationThreadRunning() && !hl::waitForSleepers(1, 120000)) return false;
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(fds[0]);
+    hl::close();
+    testing_support::pumpEvents(app);
+    const HighScoreTable& table = highScoreTables(difficulty);
+    AfterQuit a;
+    a.score = table.rows[0].score;
+    a.stage = table.rows[0].stage;
+    a.secondScore = table.rows[1].score;
+    a.ended = !hl::timerRunning();
+    const bool written = ::write(fds[1], &a, sizeof a) == static_cast<ssize_t>(sizeof a);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  // Only to end a copy that hangs, never a measure of its speed.
+  pollfd p{fds[0], POLLIN, 0};
+  const bool answered = ::poll(&p, 1, 120000) == 1;
+  const bool read = answered && ::read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+  if (!answered) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(fds[0]);
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A one-stage recording made by the recorder, then title -> REPLAY -> PLAY:
+// a replayed stage under way.
+bool replayAStage(GameFlight& flight) {
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  recording = 1;
+  stageIndex = 0;
+  gameStartTime = {2007, 5, 1, 9, 30, 12};
+  recordReplay(game, true);
+  std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
+  recordReplay(game, false);
+  recording = 0;
+  replayFilePath.clear();
+  game->dropSubject();
+  while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+  flight.frames(1);
+  flight.press(VK::Down);
+  flight.press(keyA);
+  if (flight.waitFor(ReplayScene::instance(), 200) < 0) return false;
+  flight.frames(2);
+  flight.press(keyA);
+  return flight.waitFor(GameScene::instance(), 200) >= 0 && replaying == 1;
+}
+
+// Every frame of the last stage's result from the first of its transition in
+// to the end of its first second, and of GAME OVER's first second: the window
+// closed there leaves the score the screen shows, once, in the TOP-10; while
+// a replay is watched, nothing.
+TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
+  constexpr int firstSecond = 36;
+  const platform::LocalTime savedStart = gameStartTime;
+  struct Case {
+    const char* name;
+    bool cleared;   // the last stage's result, else GAME OVER
+    bool replayed;
+  };
+  for (const Case& c : {Case{"last-result", true, false}, Case{"game-over", false, false},
+                        Case{"replayed-last-result", true, true}, Case{"replayed-game-over", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool cleared = c.cleared;
+    testing_support::freshMachine(std::string("quit-each-frame-") + c.name);
+    freshGlobals();
+    GameApp app;
+    GameFlight flight(app);
+    ASSERT_TRUE(flight.startUp());
+    if (c.replayed) {
+      ASSERT_TRUE(replayAStage(flight));
+    } else {
+      ASSERT_TRUE(flight.newGame(1, 0));
+    }
+    ASSERT_EQ(recording, 0);
+    flight.frames(120);
+    PlayerShip* ship = GameScene::instance()->ship();
+    ASSERT_NE(ship, nullptr);
+    scoreCounter = score;
+    Scene* screen = nullptr;
+    if (cleared) {
+      stageIndex = gameClearedStage - 1;
+      hitsTaken = 2;
+      chainGauge = 0;
+      chainBonus = 19;
+      pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
+      screen = StageResultScene::instance();
+    } else {
+      ship->lives = 0;
+      ship->onEvent(nullptr, SpriteEvent::OutOfHitPoints);
+      screen = GameOverScene::instance();
+    }
+    struct Seen {
+      std::string frame;
+      uint16_t scoreShown;
+      AfterQuit after;
+    };
+    std::vector<Seen> seen;
+    for (int n = 0; n < 400; ++n) {
+      flight.frames(1);
+      const bool in = currentScene == screen;
+      if (!in && !(currentScene == TransitionScene::instance() && transitionTarget == screen)) continue;
+      if (in && screen->time >= firstSecond) break;
+      // While the transition in runs the stage goes on beneath it and the
+      // result's rows follow its counters; then the screen holds its TOTAL.
+      uint16_t shown = scoreCounter;
+      if (cleared)
+        shown = in ? StageResultScene::instance()->totalPoints
+                   : static_cast<uint16_t>(scoreCounter + extraPointsFor(hitsTaken) + stageBonus + chainBonus);
+      Seen s{(in ? "frame " : "transition frame ") + std::to_string(in ? screen->time : transitionInstance->time),
+             shown, {}};
+      ASSERT_TRUE(quitInACopy(app, s.after)) << s.frame;
+      seen.push_back(s);
+    }
+    ASSERT_EQ(currentScene, screen);
+    if (cleared) {
+      // What the TOTAL row shows once it is up, and what NEXT goes on with.
+      flight.frames(140);
+      const StageResultScene* result = StageResultScene::instance();
+      EXPECT_GE(result->totalPoints, score + extraPointsFor(2) + stageBonus + 19) << "the bonuses are in the total";
+      EXPECT_EQ(scoreCounter, result->totalPoints);
+      EXPECT_EQ(seen.back().scoreShown, result->totalPoints);
+    }
+    EXPECT_GE(seen.size(), static_cast<std::size_t>(firstSecond));
+    for (const Seen& s : seen) {
+      SCOPED_TRACE(s.frame);
+      EXPECT_TRUE(s.after.ended);
+      EXPECT_EQ(s.after.score, c.replayed ? 0 : s.scoreShown);
+      EXPECT_EQ(s.after.stage, cleared && !c.replayed ? gameClearedStage : 0);
+      EXPECT_EQ(s.after.secondScore, 0) << "entered once";
+    }
+    EXPECT_EQ(highScoreTables(difficulty).rows[0].score, 0) << "this copy of the game never quit";
+    leaveScreens(flight);
+  }
+  freshGlobals();
+  gameStartTime = savedStart;
 }
 
 }  // namespace

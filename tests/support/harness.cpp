@@ -26,6 +26,7 @@
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
 #include "screens/pause_scene.h"
+#include "screens/replay_list_scene.h"
 #include "screens/title_scene.h"
 
 namespace testing_support {
@@ -103,6 +104,7 @@ void screensAsAtProgramStart() {
   ModeSelectScene::instance()->selectedRow = 0;
   optionState = OptionState{};
   pauseSelectedItem = 0;
+  replaySelection = {};
   difficulty = 0;  // no game played yet: the high scores open on EASY
   GameScene* game = GameScene::instance();
   game->dropSubject();
