@@ -26,7 +26,6 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
-#include "platform/image_decode.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_keymap.h"
@@ -598,7 +597,6 @@ class SdlGame : public ::testing::Test {
     topTenEasy = topTenNormal = topTenHard = HighScoreTable{};
     std::error_code ec;
     std::filesystem::remove(platform::dataDirectory() / "config.dat", ec);  // an earlier test's settings
-    platform::installImageDecoder();
     ASSERT_TRUE(app.startup());
     backBuffer = renderTarget;
     ASSERT_TRUE(waitFor(TitleScene::instance(), 2000));
