@@ -193,6 +193,9 @@ TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
   std::ofstream(file) << "x";
   const std::string home = (root / "home").string(), xdg = (root / "xdg").string(), f = file.string();
   const fs::path cwd = fs::current_path();
+  const fs::path theirs = root / "theirs";
+  fs::create_directory(theirs);
+  fs::permissions(theirs, fs::perms(0755));
   using Var = std::optional<std::string>;
   const Var unset;
   struct Case {
@@ -210,6 +213,7 @@ TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
       {"XDG_DATA_HOME a file", unset, f, home, root / "home/.local/share/skylance",
        f + "/skylance cannot be used: " + f + " is not a folder: keeping files in " + home},
       {"SKYLANCE_HOME", (root / "own").string(), xdg, home, root / "own", ""},
+      {"SKYLANCE_HOME there already", theirs.string(), xdg, home, theirs, ""},
       {"SKYLANCE_HOME empty", "", xdg, home, root / "xdg/skylance", ""},
       {"SKYLANCE_HOME a file", f, xdg, home, {}, "SKYLANCE_HOME (" + f + ") cannot be used"},
       {"neither set", unset, unset, unset, {}, "no folder for settings and replays (HOME is not set)"},
@@ -231,6 +235,16 @@ TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
     EXPECT_EQ(choice.note.empty(), c.note.empty()) << choice.note;
   }
   EXPECT_TRUE(fs::is_regular_file(file)) << "a file in the way is left alone";
+  // What the game made is private, parents included, as the XDG rules ask; a
+  // folder of the user's keeps its mode.
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  for (const char* made : {"new", "new/data", "new/data/skylance", "home/.local", "home/.local/share/skylance",
+                           "own", "xdg/skylance"})
+    EXPECT_EQ(mode(root / made), 0700u) << made;
+  EXPECT_EQ(mode(theirs), 0755u);
   for (const char* relative : {"data", "home", "data/skylance"})
     EXPECT_FALSE(fs::exists(cwd / relative)) << relative << " made in the working folder";
 }
