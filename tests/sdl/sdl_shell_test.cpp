@@ -71,6 +71,9 @@ TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnceHoldingNoLock) {
     const fs::path home = freshFolder("no-display");
     for (const auto& [name, value] : unset) c.env.emplace(name, value);
     c.env["XDG_RUNTIME_DIR"] = run.string();
+    // Run from inside a desktop, the console's screen belongs to the desktop:
+    // SDL may take it only as its master, as on a bare console.
+    c.env["SDL_KMSDRM_REQUIRE_DRM_MASTER"] = "1";
     c.env["SKYLANCE_HOME"] = home.string();
     const sdl_test::GameRun game = sdl_test::runGame(c.env, home, hangLimitMs);
     ASSERT_TRUE(game.started);
