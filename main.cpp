@@ -1,9 +1,7 @@
 #include "game/content/loader.h"
 #include "app/game_app.h"
-#include "platform/image_decode.h"
 
 int main() {
-  platform::installImageDecoder();
   GameApp app;
   int code = app.run();
   joinLoader();  // a quick quit must not leave the loader running into exit

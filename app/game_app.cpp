@@ -53,10 +53,6 @@ void connectLayers() {
   exits.gameOver = [] { return static_cast<Scene*>(GameOverScene::instance()); };
   exits.stageResult = [] { return static_cast<Scene*>(StageResultScene::instance()); };
   setSceneExits(exits);
-  if (!decodeImageHook) {
-    std::fprintf(stderr, "skylance: no picture decoder installed before start-up\n");
-    std::abort();
-  }
 }
 
 GameApp::GameApp() {

@@ -30,6 +30,5 @@ class Scene;
 Scene* firstMenuScene();
 
 // Points the engine at the game's score and stage number and the stage at the
-// screens it hands over to, then checks every way up, the platform's picture
-// decoder included: a missing one stops the program here, not later in play.
+// screens it hands over to.
 void connectLayers();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/color.h"
+#include "platform/image_decode.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 
@@ -13,7 +14,6 @@ Surface** renderTargetHolder = &renderTarget;
 uint16_t* frameBuffer = nullptr;
 int32_t displayMode = 0;
 bool frameBufferFromDrawApi = false;
-DecodeImageFn decodeImageHook = nullptr;
 
 Surface::~Surface() { std::free(owned); }
 
@@ -64,8 +64,9 @@ void Surface::createFilled(int w, int h, uint16_t colour) {
 void Surface::loadImage(uint16_t id, const char* type) {
   freePixels();
   width = height = 0;
-  auto bytes = platform::findResource(type, id);
-  if (!bytes.empty() && decodeImageHook) decodeImageHook(bytes.data(), bytes.size(), *this);
+  const auto bytes = platform::findResource(type, id);
+  platform::DecodedImage picture = platform::decodeImage(bytes.data(), bytes.size());
+  if (picture.pixels) adoptPixels(picture.pixels.release(), picture.width, picture.height);
   resetClip();
 }
 

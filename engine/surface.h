@@ -65,8 +65,3 @@ extern int32_t displayMode;
 extern bool frameBufferFromDrawApi;
 
 void presentDisplay(Surface* back);
-
-// Decoding of picture bytes lives with the platform's decoders; the surface
-// side only needs this hook (set by the image decoding code).
-using DecodeImageFn = bool (*)(const uint8_t* data, std::size_t size, Surface& out);
-extern DecodeImageFn decodeImageHook;

@@ -1,6 +1,10 @@
 #include "platform/data_folder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -8,10 +12,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folders that are missing, made private as the XDG rules ask; those that
+// exist are the user's and keep their mode.
+void makeFolders(const fs::path& p, std::error_code& ec) {
+  std::vector<fs::path> missing;
+  for (fs::path q = p; !q.empty(); q = q.parent_path()) {
+    std::error_code e;
+    if (fs::exists(fs::symlink_status(q, e)) || q == q.parent_path()) break;
+    missing.push_back(q);
+  }
+  for (auto q = missing.rbegin(); q != missing.rend(); ++q) {
+    if (::mkdir(q->c_str(), 0700) != 0 && errno != EEXIST) {
+      ec.assign(errno, std::generic_category());
+      return;
+    }
+  }
+}
+
 // Makes the folder and its parents; why it cannot be used, or empty.
 std::string problemWith(const fs::path& p) {
   std::error_code ec;
-  fs::create_directories(p, ec);
+  makeFolders(p, ec);
   std::error_code isDir;
   if (fs::is_directory(p, isDir)) return {};
   // Where a file stands in the way create_directories only says "File exists".

@@ -20,12 +20,6 @@ inline uint16_t toRgb565(unsigned r, unsigned g, unsigned b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-void setEmpty(Surface& out) {
-  out.freePixels();
-  out.width = out.height = 0;
-  out.resetClip();
-}
-
 bool sizeAccepted(uint32_t w, uint32_t h) {
   return w > 0 && h > 0 && w <= maxImageSide && h <= maxImageSide;
 }
@@ -81,7 +75,7 @@ bool readPng(PngJob& job) {
   return true;
 }
 
-bool decodePng(const uint8_t* data, std::size_t size, Surface& out) {
+bool decodePng(const uint8_t* data, std::size_t size, DecodedImage& out) {
   PngJob job;
   job.data = data;
   job.size = size;
@@ -90,8 +84,9 @@ bool decodePng(const uint8_t* data, std::size_t size, Surface& out) {
   bool ok = job.png && job.info && readPng(job);
   if (ok) {
     std::size_t n = static_cast<std::size_t>(job.width) * job.height;
-    out.adoptPixels(static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t))), static_cast<int>(job.width),
-                    static_cast<int>(job.height));
+    out.pixels.reset(static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t))));
+    out.width = static_cast<int>(job.width);
+    out.height = static_cast<int>(job.height);
     ok = out.pixels != nullptr;
     if (ok) {
       // Laid over black, as the picture would be drawn into a fresh bitmap.
@@ -166,7 +161,7 @@ bool readJpeg(JpegJob& job, const uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool decodeJpeg(const uint8_t* data, std::size_t size, Surface& out) {
+bool decodeJpeg(const uint8_t* data, std::size_t size, DecodedImage& out) {
   JpegJob job;
   std::memset(&job.cinfo, 0, sizeof job.cinfo);
   job.cinfo.err = jpeg_std_error(&job.err.mgr);
@@ -181,29 +176,24 @@ bool decodeJpeg(const uint8_t* data, std::size_t size, Surface& out) {
     std::free(job.pixels);
     return false;
   }
-  out.adoptPixels(job.pixels, static_cast<int>(job.width), static_cast<int>(job.height));
+  out.pixels.reset(job.pixels);
+  out.width = static_cast<int>(job.width);
+  out.height = static_cast<int>(job.height);
   return true;
-}
-
-bool decodeImageHookFn(const uint8_t* data, std::size_t size, Surface& out) {
-  return decodeImage(data, size, out);
 }
 
 }  // namespace
 
-bool decodeImage(const uint8_t* data, std::size_t size, Surface& out) {
-  setEmpty(out);
-  if (!data) return false;
+DecodedImage decodeImage(const uint8_t* data, std::size_t size) {
+  DecodedImage out;
+  if (!data) return out;
   bool ok = false;
   if (size >= 8 && png_sig_cmp(data, 0, 8) == 0)
     ok = decodePng(data, size, out);
   else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
     ok = decodeJpeg(data, size, out);
-  if (!ok) setEmpty(out);
-  out.resetClip();
-  return ok;
+  if (!ok) out = DecodedImage{};
+  return out;
 }
-
-void installImageDecoder() { decodeImageHook = decodeImageHookFn; }
 
 }  // namespace platform

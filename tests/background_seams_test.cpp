@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "engine/surface.h"
-#include "platform/image_decode.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -61,13 +59,10 @@ int upperTenth(std::vector<int> v) {
 constexpr int kMargin = 4;
 
 TEST(BackgroundSeams, RepeatingPicturesWrapWithoutASeam) {
-  platform::installImageDecoder();
   for (const Background& b : kBackgrounds) {
     SCOPED_TRACE(b.what);
-    const auto bytes = platform::findResource("PNG", b.resource);
-    ASSERT_FALSE(bytes.empty());
     Surface s;
-    ASSERT_TRUE(platform::decodeImage(bytes.data(), bytes.size(), s));
+    s.loadImage(b.resource);
     ASSERT_EQ(s.width, b.frameWidth * b.frames);
     const int w = b.frameWidth, h = s.height;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/surface.h"
 #include "platform/image_decode.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -36,15 +38,19 @@ Expected readExpected(const std::string& picture) {
   return e;
 }
 
+// The decoder's answer, taken over by a surface as the engine's image loading does.
 struct Decoded {
   Surface s;
   bool ok = false;
+  bool bare = false;  // 0 x 0 without pixels
   Decoded(const std::vector<uint8_t>& bytes, std::size_t n) {
-    ok = platform::decodeImage(bytes.data(), n, s);
+    platform::DecodedImage picture = platform::decodeImage(bytes.data(), n);
+    ok = picture.pixels != nullptr;
+    bare = !picture.pixels && picture.width == 0 && picture.height == 0;
+    if (ok) s.adoptPixels(picture.pixels.release(), picture.width, picture.height);
   }
   explicit Decoded(const std::vector<uint8_t>& bytes) : Decoded(bytes, bytes.size()) {}
-  ~Decoded() { s.freePixels(); }
-  bool empty() const { return s.width == 0 && s.height == 0 && s.pixels == nullptr && s.clip.empty; }
+  bool empty() const { return bare && s.pixels == nullptr; }
   bool equals(const Expected& e) const {
     if (s.width != e.width || s.height != e.height || !s.pixels) return false;
     return std::equal(e.pixels.begin(), e.pixels.end(), s.pixels);
@@ -176,18 +182,22 @@ TEST(ImageDecode, GarbageAndDamagedFilesGiveAnEmptySurface) {
     EXPECT_FALSE(d.ok) << "input " << i;
     EXPECT_TRUE(d.empty()) << "input " << i;
   }
-  Surface s;
-  EXPECT_FALSE(platform::decodeImage(nullptr, 100, s));
+  const platform::DecodedImage none = platform::decodeImage(nullptr, 100);
+  EXPECT_TRUE(!none.pixels && none.width == 0 && none.height == 0);
 }
 
-TEST(ImageDecode, InstalledAsTheSurfaceHookAndReplacesOldPixels) {
-  platform::installImageDecoder();
-  ASSERT_NE(decodeImageHook, nullptr);
-  auto bytes = readBytes("rgb24.png");
+TEST(ImageDecode, TheEnginesImageLoadingDecodesAResourceOverOldPixels) {
+  const auto bytes = platform::findResource("PNG", 102);
+  ASSERT_FALSE(bytes.empty());
+  const platform::DecodedImage picture = platform::decodeImage(bytes.data(), bytes.size());
+  ASSERT_NE(picture.pixels, nullptr);
   Surface s;
   s.create(40, 40);
-  ASSERT_TRUE(decodeImageHook(bytes.data(), bytes.size(), s));
-  EXPECT_TRUE(readExpected("rgb24.png").pixels == std::vector<uint16_t>(s.pixels, s.pixels + 35));
+  s.loadImage(102);
+  ASSERT_EQ(s.width, picture.width);
+  ASSERT_EQ(s.height, picture.height);
+  EXPECT_EQ(s.clip.right, picture.width);
+  EXPECT_TRUE(std::equal(s.pixels, s.pixels + s.width * s.height, picture.pixels.get()));
   // No such resource: an empty surface that draws nothing.
   s.loadImage(60000);
   EXPECT_EQ(s.width, 0);

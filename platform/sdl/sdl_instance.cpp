@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -55,13 +56,38 @@ bool askForTheWindow(const std::string& path) {
   return false;
 }
 
+const char* kindOf(mode_t mode) {
+  return S_ISLNK(mode) ? "a link" : S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a pipe" : "no plain file";
+}
+
+// Something the game did not make holds the lock's name: no copy can lock it,
+// so none runs, rather than two side by side.
+[[noreturn]] void foreignLock(const std::string& path, mode_t mode) {
+  std::fprintf(stderr, "skylance: %s is %s, not the game's lock file: remove it to start the game\n", path.c_str(),
+               kindOf(mode));
+  SDL_Quit();
+  std::exit(1);
+}
+
 }  // namespace
 
 bool acquireInstance(std::string_view name) {
   if (lockFd >= 0) return true;  // this process holds it from an earlier start-up
+  sdl::openVideo();
   const std::string stem = (dataDirectory() / ("instance-" + std::string(name))).string();
-  const int fd = ::open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return true;  // no lock possible: better to run than to refuse
+  const std::string lock = stem + ".lock";
+  // Never through a link (that would make a file wherever it points), and
+  // never waiting on a pipe.
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  struct stat st {};
+  if (fd < 0) {
+    if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) foreignLock(lock, st.st_mode);
+    return true;  // no lock possible: better to run than to refuse
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    foreignLock(lock, st.st_mode);
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool taken = errno == EWOULDBLOCK;
     ::close(fd);
@@ -79,12 +105,12 @@ bool acquireInstance(std::string_view name) {
 
 namespace sdl {
 
+// One read, whatever is left: a pipe that others keep full never holds up a
+// frame, and a request is a few bytes.
 bool windowRequested() {
   if (requestFd < 0) return false;
-  bool asked = false;
-  char buffer[64];
-  while (::read(requestFd, buffer, sizeof buffer) > 0) asked = true;
-  return asked;
+  char buffer[requestBytesPerCall];
+  return ::read(requestFd, buffer, sizeof buffer) > 0;
 }
 
 }  // namespace sdl

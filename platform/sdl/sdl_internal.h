@@ -3,9 +3,15 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::sdl {
+
+// Starts SDL's video on a display a person can see; with none, stderr says so
+// and the program ends with status 1. Before the lock is taken, so that a game
+// that cannot show itself never keeps another copy from starting.
+void openVideo();
 
 // SDL is initialised (video, audio, events, game controller) before any other
 // backend call; the first connected game controller, or null.
@@ -28,7 +34,10 @@ char typedLetter(const SDL_KeyboardEvent& k);
 void inputFrame();
 void resetInput();
 // True when a second copy of the game asked for this one's window since the
-// last call (it then comes to the front).
+// last call (it then comes to the front). Reads at most requestBytesPerCall
+// from the pipe, however much others keep writing into it: called once a frame,
+// or once a wait while no frames run.
+constexpr std::size_t requestBytesPerCall = 64;
 bool windowRequested();
 
 // A point in frame-buffer pixels as the program's screen coordinates.

@@ -41,7 +41,8 @@ constexpr KeyBinding keyBindings[] = {
     {SDLK_BACKSPACE, keys::Star},
     {SDLK_DELETE, keys::Pound},
     // The number keys: multi-tap letters in name entry; the top row's 2/4/6/8
-    // steer as well. The keypad's other digits type too.
+    // steer the ship in flight as well (no menu moves on them). The keypad's
+    // other digits type too.
     {SDLK_0, '0'},
     {SDLK_1, '1'},
     {SDLK_2, '2'},

@@ -52,16 +52,46 @@ void ensureInit() {
 
 // A game that cannot show itself says so and ends, at once, rather than run on
 // with no window.
-[[noreturn]] void noWindow(const char* what) {
-  std::fprintf(stderr, "skylance: cannot open the game's window: %s (%s)\n", what, SDL_GetError());
+[[noreturn]] void noWindow(const char* what, const char* why) {
+  std::fprintf(stderr, "skylance: cannot open the game's window: %s (%s)\n", what, why);
   SDL_Quit();
   std::exit(1);
+}
+
+constexpr const char* windowClass = "skylance";
+
+constexpr const char* noDisplay = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+
+// SDL_VIDEODRIVER (a list, as SDL reads it) names the driver.
+bool driverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  const std::size_t n = std::strlen(driver);
+  for (const char* p = asked; *p;) {
+    const char* end = std::strchr(p, ',');
+    const std::size_t len = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (len == n && SDL_strncasecmp(p, driver, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
 }
 
 void ensureVideo() {
   ensureInit();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) noWindow("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
+  // The desktop entry's StartupWMClass, whatever name the program was started
+  // by: a dock ties the window to the entry's icon through it.
+  setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) noWindow(noDisplay, SDL_GetError());
+  // Where no display answers SDL falls back on drivers whose windows nobody
+  // sees; those serve only when asked for by name (tests, recordings).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !driverAskedFor(driver)) {
+    const std::string why = std::string("only SDL's ") + driver + " video driver, which shows nothing, was found";
+    noWindow(noDisplay, why.c_str());
+  }
   // The game reads keys, not text: no input method gets between it and them.
   SDL_StopTextInput();
 }
@@ -187,6 +217,7 @@ void translate(const SDL_Event& e) {
 }  // namespace
 
 namespace sdl {
+void openVideo() { ensureVideo(); }
 SDL_GameController* gameController() { return v().pad; }
 SDL_Window* window() { return v().window; }
 SDL_Renderer* renderer() { return v().renderer; }
@@ -209,15 +240,15 @@ void createWindow(std::string_view title) {
   std::string t = title == "7133" ? std::string("Skylance") : std::string(title);
   s.window = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.fbWidth * scale,
                               s.fbHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!s.window) noWindow("the display refused it");
+  if (!s.window) noWindow("the display refused it", SDL_GetError());
   s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!s.renderer) noWindow("nothing can draw in it");
+  if (!s.renderer) noWindow("nothing can draw in it", SDL_GetError());
   SDL_RenderSetLogicalSize(s.renderer, s.fbWidth, s.fbHeight);
   SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
   s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, s.fbWidth,
                                 s.fbHeight);
-  if (!s.texture) noWindow("nothing can draw in it");
+  if (!s.texture) noWindow("nothing can draw in it", SDL_GetError());
   SDL_UpdateTexture(s.texture, nullptr, s.fb.data(), s.fbWidth * 2);  // black until the first frame
   setWindowIcon(s.window);
 }
@@ -243,7 +274,6 @@ bool waitEvent(Event& out) {
       s.ready.pop_front();
       return true;
     }
-    if (sdl::windowRequested()) bringToFront();
     SDL_Event e;
     bool any = false;
     while (!any && SDL_PollEvent(&e)) {
@@ -254,9 +284,12 @@ bool waitEvent(Event& out) {
     uint32_t now = SDL_GetTicks();
     if (s.timer.take(now)) {
       sdl::inputFrame();
+      if (sdl::windowRequested()) bringToFront();
       out = Event{EventType::Tick};
       return true;
     }
+    // No frames run (the game is suspended): a request is still answered.
+    if (!s.timer.running() && sdl::windowRequested()) bringToFront();
     int wait = s.timer.running() ? static_cast<int>(s.timer.remaining(now)) : 100;
     if (wait < 1) wait = 1;
     if (SDL_WaitEventTimeout(&e, wait)) translate(e);

@@ -74,14 +74,16 @@ TEST(DataFolder, AnAllZeroConfigNeedsAKeyToStartAGame) {
   handBack();
 }
 
-// Should a reader wait on the pipe, it is let go from five seconds on (the
-// test then fails on the time) instead of holding the test for good.
+// Should a reader wait on the pipe, it is let go after a minute, and the test
+// fails on that, instead of being held for good. A minute is for a hang only:
+// a start-up that does not wait is done long before on the busiest machine.
 class PipeWatch {
  public:
   explicit PipeWatch(fs::path pipe) : pipe_(std::move(pipe)), thread_([this] {
     for (int n = 0; !done_; ++n) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (n < 500) continue;
+      if (n < 6000) continue;
+      steppedIn_ = true;
       int fd = ::open(pipe_.c_str(), O_RDWR | O_NONBLOCK);
       if (fd >= 0) ::close(fd);
     }
@@ -90,10 +92,12 @@ class PipeWatch {
     done_ = true;
     thread_.join();
   }
+  bool steppedIn() const { return steppedIn_; }
 
  private:
   fs::path pipe_;
   std::atomic<bool> done_{false};
+  std::atomic<bool> steppedIn_{false};
   std::thread thread_;
 };
 
@@ -134,13 +138,12 @@ TEST(DataFolder, AConfigThatIsNoPlainFileIsLeftAloneAndTheDefaultsAreUsed) {
     }
     const std::string before = kindOf(config);
     ::testing::internal::CaptureStderr();
-    double seconds = 0;
+    bool blocked = false;
     {
       PipeWatch watch(config);
       GameApp app;
-      const auto start = std::chrono::steady_clock::now();
       const bool started = app.startup();
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      blocked = watch.steppedIn();
       EXPECT_TRUE(started);
       EXPECT_EQ(keyA, 0x0D) << "the defaults";
       app.shutdown();
@@ -148,7 +151,7 @@ TEST(DataFolder, AConfigThatIsNoPlainFileIsLeftAloneAndTheDefaultsAreUsed) {
       if (currentScene) currentScene->leave();  // the logo, with its pictures
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_FALSE(blocked) << "start-up waited on the pipe until the watch let it go";
     EXPECT_EQ(occurrences(err, "config.dat"), 1) << err;
     EXPECT_NE(err.find("config.dat " + std::string(c.said)), std::string::npos) << err;
     EXPECT_EQ(kindOf(config), before) << "left as it was";

@@ -18,6 +18,8 @@ desktop-file-validate "$entry" || fail "desktop-file-validate refused the entry"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metainfo"
 grep -qx "Exec=skylance" "$entry" || fail "the entry does not start bin/skylance"
 grep -qx "Icon=$id" "$entry" || fail "the entry names another icon"
+# The class the game gives its window (platform/sdl/sdl_window.cpp).
+grep -qx "StartupWMClass=skylance" "$entry" || fail "the entry does not name the window's class"
 sizes=()
 for icon in "$prefix"/share/icons/hicolor/*/apps/"$id".png; do
   [ -f "$icon" ] || fail "no icon in the hicolor theme"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -36,9 +37,14 @@ struct GameRun {
 // is kept (SDL's dummy drivers among it).
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-// Starts the game in `folder` (a working folder of its own), lets it run for at
+// What the game has written on stderr and stdout so far.
+using Progress = std::function<bool(const std::string& output)>;
+
+// Starts the game in `folder` (a working folder of its own), lets it run until
+// `until` says what it waits for has happened (never, when unset) or for at
 // most `stopAfterMs`, then asks it to end as a desktop does (SIGTERM) and waits.
-inline GameRun runGame(const Environment& env, const std::filesystem::path& folder, int stopAfterMs) {
+inline GameRun runGame(const Environment& env, const std::filesystem::path& folder, int stopAfterMs,
+                       const Progress& until = {}) {
   GameRun run;
   std::vector<std::string> vars;
   Environment all = env;
@@ -76,10 +82,17 @@ inline GameRun runGame(const Environment& env, const std::filesystem::path& fold
   auto elapsed = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   };
+  auto written = [&] {
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
   int wstatus = 0;
   bool ended = false;
   while (!ended && elapsed() < stopAfterMs) {
     ended = waitpid(pid, &wstatus, WNOHANG) == pid;
+    if (!ended && until && until(written())) break;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.endedByItself = ended;
@@ -98,13 +111,18 @@ inline GameRun runGame(const Environment& env, const std::filesystem::path& fold
   run.milliseconds = elapsed();
   run.exited = WIFEXITED(wstatus);
   run.status = run.exited ? WEXITSTATUS(wstatus) : -1;
-  std::ifstream in(output);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.err = text.str();
+  run.err = written();
   std::error_code ec;
   std::filesystem::remove(output, ec);
   return run;
+}
+
+// Whether a whole line of the text starts so.
+inline bool hasLine(const std::string& text, const std::string& start) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    if (text.compare(at, start.size(), start) == 0 && end - at >= start.size()) return true;
+  return false;
 }
 
 // The lines of a text, without their ends.

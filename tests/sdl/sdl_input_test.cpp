@@ -1,7 +1,9 @@
 // The SDL backend's input on SDL's dummy video driver: SDL events go in through
 // SDL's own queue (where the renderer turns mouse positions into frame-buffer
 // pixels) and come out of waitEvent and isKeyHeld as the device's keys and stylus.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -26,7 +28,6 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
-#include "platform/image_decode.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_keymap.h"
@@ -552,6 +553,52 @@ TEST(SdlWindow, ASecondCopyOfTheGameBringsThisWindowBackAndEndsWithStatusZero) {
   drain();
 }
 
+// Others keep the pipe full as fast as it is read: each frame costs one read
+// of a bounded size, a request among the bytes still brings the window back,
+// and the frames go on.
+TEST(SdlWindow, APipeKeptFullIsReadABoundedAmountEachFrame) {
+  openWindow("");
+  ASSERT_TRUE(platform::acquireInstance("7133"));
+  const std::string pipe = (platform::dataDirectory() / "instance-7133.pipe").string();
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0) << "this copy listens";
+  auto fill = [&] {
+    const std::string chunk(4096, 'r');
+    while (::write(writer, chunk.data(), chunk.size()) > 0) {
+    }
+    while (::write(writer, "r", 1) > 0) {
+    }
+  };
+  auto queued = [&] {
+    int n = -1;
+    return ::ioctl(writer, FIONREAD, &n) == 0 ? n : -1;
+  };
+  SDL_Window* w = platform::sdl::window();
+  SDL_HideWindow(w);
+  platform::startTimer(1);
+  for (int frame = 0; frame < 20; ++frame) {
+    fill();
+    const int before = queued();
+    ASSERT_GT(before, static_cast<int>(platform::sdl::requestBytesPerCall)) << "full";
+    platform::Event e;
+    while (platform::waitEvent(e) && e.type != platform::EventType::Tick) {
+    }
+    const int taken = before - queued();
+    EXPECT_GT(taken, 0) << "frame " << frame;
+    EXPECT_LE(taken, static_cast<int>(platform::sdl::requestBytesPerCall)) << "frame " << frame;
+  }
+  platform::stopTimer();
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) << "the requests reached this copy";
+  // Emptied for the tests after this one.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  char buffer[4096];
+  while (reader >= 0 && ::read(reader, buffer, sizeof buffer) > 0) {
+  }
+  if (reader >= 0) ::close(reader);
+  ::close(writer);
+  drain();
+}
+
 // ---------------------------------------------------------------- the game itself
 
 class SdlGame : public ::testing::Test {
@@ -598,7 +645,6 @@ class SdlGame : public ::testing::Test {
     topTenEasy = topTenNormal = topTenHard = HighScoreTable{};
     std::error_code ec;
     std::filesystem::remove(platform::dataDirectory() / "config.dat", ec);  // an earlier test's settings
-    platform::installImageDecoder();
     ASSERT_TRUE(app.startup());
     backBuffer = renderTarget;
     ASSERT_TRUE(waitFor(TitleScene::instance(), 2000));

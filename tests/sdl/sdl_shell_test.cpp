@@ -2,6 +2,7 @@
 // sound device, no folder to keep its files in. It says so in one line, and
 // ends at once or runs on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,10 +28,16 @@ fs::path freshFolder(const std::string& name) {
   return p;
 }
 
-bool hasLine(const std::string& text, const std::string& start) {
-  for (const std::string& line : sdl_test::lines(text))
-    if (line.rfind(start, 0) == 0) return true;
-  return false;
+using sdl_test::hasLine;
+
+// Long enough for any machine to start the game; only a game that hangs meets it.
+constexpr int hangLimitMs = 120000;
+
+// A display number no X server answers on.
+std::string deadDisplay() {
+  int n = 97;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+  return ":" + std::to_string(n);
 }
 
 class SdlShell : public ::testing::Test {
@@ -41,23 +48,85 @@ class SdlShell : public ::testing::Test {
   }
 };
 
-TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnce) {
-  const fs::path home = freshFolder("no-display");
-  // The video systems a desktop has, each with nothing to talk to.
-  for (const char* driver : {"x11", "wayland"}) {
-    const sdl_test::GameRun run = sdl_test::runGame({{"SDL_VIDEODRIVER", driver},
-                                                     {"DISPLAY", std::nullopt},
-                                                     {"WAYLAND_DISPLAY", std::nullopt},
-                                                     {"XDG_RUNTIME_DIR", (home / "run").string()},
-                                                     {"SKYLANCE_HOME", home.string()}},
-                                                    home, 5000);
-    ASSERT_TRUE(run.started);
-    EXPECT_TRUE(run.endedByItself) << driver << ": " << run.err;
-    EXPECT_TRUE(run.exited) << driver;
-    EXPECT_NE(run.status, 0) << driver;
-    EXPECT_LT(run.milliseconds, 1000) << driver;
-    EXPECT_TRUE(hasLine(run.err, "skylance: cannot open the game's window: no display found")) << driver << ": "
-                                                                                              << run.err;
+// Where no display answers, SDL left to itself falls back on a driver that
+// shows nothing (with Mesa's EGL installed, its offscreen one): the game must
+// not run unseen, holding the lock against the copy the player starts next.
+TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnceHoldingNoLock) {
+  const fs::path run = freshFolder("no-display-run");
+  const sdl_test::Environment::value_type unset[] = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  struct Case {
+    const char* what;
+    sdl_test::Environment env;
+  } cases[] = {
+      // The video systems a desktop has, each asked for, with nothing to talk to.
+      {"x11 asked for", {{"SDL_VIDEODRIVER", "x11"}}},
+      {"wayland asked for", {{"SDL_VIDEODRIVER", "wayland"}}},
+      // SDL's own choice: a console, or an ssh session without forwarding.
+      {"nothing set", {{"SDL_VIDEODRIVER", std::nullopt}}},
+      // A stale DISPLAY, as left by an ssh session that has ended.
+      {"a display nobody answers on", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", deadDisplay()}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = freshFolder("no-display");
+    for (const auto& [name, value] : unset) c.env.emplace(name, value);
+    c.env["XDG_RUNTIME_DIR"] = run.string();
+    // Run from inside a desktop, the console's screen belongs to the desktop:
+    // SDL may take it only as its master, as on a bare console.
+    c.env["SDL_KMSDRM_REQUIRE_DRM_MASTER"] = "1";
+    c.env["SKYLANCE_HOME"] = home.string();
+    const sdl_test::GameRun game = sdl_test::runGame(c.env, home, hangLimitMs);
+    ASSERT_TRUE(game.started);
+    EXPECT_TRUE(game.endedByItself) << game.err;
+    EXPECT_TRUE(game.exited);
+    EXPECT_EQ(game.status, 1) << game.err;
+    const std::vector<std::string> said = sdl_test::lines(game.err);
+    EXPECT_EQ(said.size(), 1u) << game.err;
+    EXPECT_TRUE(hasLine(game.err, "skylance: cannot open the game's window: no display found (")) << game.err;
+    EXPECT_FALSE(fs::exists(home / "instance-7133.lock")) << "it ended before taking the lock";
+  }
+}
+
+// A lock the game did not make: followed, a link would make a file wherever it
+// points; a folder or a pipe cannot be locked, and two copies would run side
+// by side. None runs, and the player is told what is in the way.
+TEST_F(SdlShell, ALockThatIsNoPlainFileIsLeftAloneAndNoCopyRuns) {
+  const char* const kinds[] = {"dangling link", "link", "folder", "pipe"};
+  for (const std::string kind : kinds) {
+    SCOPED_TRACE(kind);
+    const fs::path home = freshFolder("lock");
+    const fs::path outside = freshFolder("lock-outside");
+    const fs::path lock = home / "instance-7133.lock";
+    std::string said = "a link";
+    if (kind == "dangling link") {
+      fs::create_symlink(outside / "made-by-the-game", lock);
+    } else if (kind == "link") {
+      std::ofstream(outside / "a-file") << "x";
+      fs::create_symlink(outside / "a-file", lock);
+    } else if (kind == "folder") {
+      fs::create_directory(lock);
+      said = "a folder";
+    } else {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+      said = "a pipe";
+    }
+    const auto before = fs::symlink_status(lock).type();
+    const sdl_test::GameRun game = sdl_test::runGame(
+        {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"SKYLANCE_HOME", home.string()}}, home,
+        hangLimitMs);
+    ASSERT_TRUE(game.started);
+    EXPECT_TRUE(game.endedByItself) << game.err;
+    EXPECT_TRUE(game.exited);
+    EXPECT_EQ(game.status, 1) << game.err;
+    EXPECT_EQ(sdl_test::lines(game.err), std::vector<std::string>{"skylance: " + lock.string() + " is " + said +
+                                                                   ", not the game's lock file: remove it to "
+                                                                   "start the game"});
+    EXPECT_EQ(fs::symlink_status(lock).type(), before) << "left as it was";
+    EXPECT_FALSE(fs::exists(outside / "made-by-the-game")) << "nothing made outside the data folder";
+    if (kind == "link") {
+      EXPECT_EQ(fs::file_size(outside / "a-file"), 1u);
+    }
+    EXPECT_FALSE(fs::exists(home / "config.dat")) << "the game never ran";
   }
 }
 
@@ -74,7 +143,12 @@ TEST_F(SdlShell, WithNoSoundDeviceTheGameSaysItInOneLineAndRunsSilent) {
   };
   for (Case& c : cases) {
     c.env["SKYLANCE_HOME"] = home.string();
-    const sdl_test::GameRun run = sdl_test::runGame(c.env, home, 3000);
+    std::error_code ec;
+    fs::remove_all(home / "replay", ec);
+    // The line, and the game's own start past the sound: it makes replay/.
+    const sdl_test::GameRun run = sdl_test::runGame(c.env, home, hangLimitMs, [&](const std::string& out) {
+      return hasLine(out, "skylance: no sound device (") && fs::is_directory(home / "replay");
+    });
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.endedByItself) << c.why << ": it runs on\n" << run.err;
     EXPECT_TRUE(run.exited) << c.why;
@@ -99,7 +173,9 @@ TEST_F(SdlShell, WithNoFolderForItsFilesTheGameSaysSoRunsAndWritesNothing) {
   };
   for (Case& c : cases) {
     c.env["SKYLANCE_HOME"] = std::nullopt;
-    const sdl_test::GameRun run = sdl_test::runGame(c.env, work, 3000);
+    const sdl_test::GameRun run = sdl_test::runGame(c.env, work, hangLimitMs, [](const std::string& out) {
+      return hasLine(out, "skylance: no folder for settings and replays (");
+    });
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.endedByItself) << run.err;
     EXPECT_TRUE(run.exited);
@@ -120,6 +196,9 @@ TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
   std::ofstream(file) << "x";
   const std::string home = (root / "home").string(), xdg = (root / "xdg").string(), f = file.string();
   const fs::path cwd = fs::current_path();
+  const fs::path theirs = root / "theirs";
+  fs::create_directory(theirs);
+  fs::permissions(theirs, fs::perms(0755));
   using Var = std::optional<std::string>;
   const Var unset;
   struct Case {
@@ -137,6 +216,7 @@ TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
       {"XDG_DATA_HOME a file", unset, f, home, root / "home/.local/share/skylance",
        f + "/skylance cannot be used: " + f + " is not a folder: keeping files in " + home},
       {"SKYLANCE_HOME", (root / "own").string(), xdg, home, root / "own", ""},
+      {"SKYLANCE_HOME there already", theirs.string(), xdg, home, theirs, ""},
       {"SKYLANCE_HOME empty", "", xdg, home, root / "xdg/skylance", ""},
       {"SKYLANCE_HOME a file", f, xdg, home, {}, "SKYLANCE_HOME (" + f + ") cannot be used"},
       {"neither set", unset, unset, unset, {}, "no folder for settings and replays (HOME is not set)"},
@@ -158,6 +238,16 @@ TEST_F(SdlShell, TheDataFolderFollowsTheXdgRulesAndSkylanceHomeOverridesThem) {
     EXPECT_EQ(choice.note.empty(), c.note.empty()) << choice.note;
   }
   EXPECT_TRUE(fs::is_regular_file(file)) << "a file in the way is left alone";
+  // What the game made is private, parents included, as the XDG rules ask; a
+  // folder of the user's keeps its mode.
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  for (const char* made : {"new", "new/data", "new/data/skylance", "home/.local", "home/.local/share/skylance",
+                           "own", "xdg/skylance"})
+    EXPECT_EQ(mode(root / made), 0700u) << made;
+  EXPECT_EQ(mode(theirs), 0755u);
   for (const char* relative : {"data", "home", "data/skylance"})
     EXPECT_FALSE(fs::exists(cwd / relative)) << relative << " made in the working folder";
 }

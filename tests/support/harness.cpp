@@ -21,7 +21,6 @@
 #include "game/content/loader.h"
 #include "game/game_scene.h"
 #include "game/game_state.h"
-#include "platform/image_decode.h"
 #include "screens/high_score_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
@@ -61,7 +60,6 @@ std::filesystem::path freshMachine(const std::string& name) {
   lastTypedLetter = 0;
   doubleTapFlag = 0;
   initMathTables();
-  platform::installImageDecoder();
   return dir;
 }
 
