@@ -64,6 +64,10 @@ bool openAudio() {
         if (const char* name = SDL_GetAudioDeviceName(i, 0)) device = tryOpen(name);
       if (!device) why = SDL_GetError();
     }
+    // With no device the subsystem is of no use, and left running its ALSA
+    // back end goes on looking for cards from a thread of its own, writing
+    // its complaints to stderr long after this quiet is over.
+    if (!device && SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   if (!device) {
     std::fprintf(stderr, "skylance: no sound device (%s): playing without sound\n", why.empty() ? "none found" : why.c_str());
