@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -11,31 +8,6 @@ namespace platform {
 namespace {
 
 SDL_AudioDeviceID device = 0;
-
-// The sound libraries under SDL write their complaints about a missing device
-// straight to stderr, many lines of them; the game says it in one. Nothing else
-// runs yet while the output opens (the mixer starts after it).
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 SDL_AudioDeviceID tryOpen(const char* name) {
   SDL_AudioSpec want{};
@@ -54,7 +26,8 @@ bool openAudio() {
   if (device) return true;
   std::string why;
   {
-    QuietStderr quiet;
+    // Nothing else runs yet while the output opens (the mixer starts after it).
+    sdl::QuietStderr quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = SDL_GetError();
     } else {

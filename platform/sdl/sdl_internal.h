@@ -2,9 +2,12 @@
 #pragma once
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform::sdl {
 
@@ -39,6 +42,32 @@ void resetInput();
 // or once a wait while no frames run.
 constexpr std::size_t requestBytesPerCall = 64;
 bool windowRequested();
+
+// The libraries under SDL (ALSA, Wayland's client) write their complaints
+// about a missing device or display straight to stderr, many lines of them;
+// the game says it in one. While one lives, stderr goes to /dev/null: only
+// around calls made before other threads write (opening video or sound).
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // A point in frame-buffer pixels as the program's screen coordinates.
 void programPoint(int x, int y, int16_t& outX, int16_t& outY);

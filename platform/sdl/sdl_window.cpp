@@ -84,7 +84,12 @@ void ensureVideo() {
   // by: a dock ties the window to the entry's icon through it.
   setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) noWindow(noDisplay, SDL_GetError());
+  int failed;
+  {
+    sdl::QuietStderr quiet;
+    failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (failed != 0) noWindow(noDisplay, SDL_GetError());
   // Where no display answers SDL falls back on drivers whose windows nobody
   // sees; those serve only when asked for by name (tests, recordings).
   const char* driver = SDL_GetCurrentVideoDriver();

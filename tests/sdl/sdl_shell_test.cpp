@@ -65,12 +65,14 @@ TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnceHoldingNoLock) {
       {"nothing set", {{"SDL_VIDEODRIVER", std::nullopt}}},
       // A stale DISPLAY, as left by an ssh session that has ended.
       {"a display nobody answers on", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", deadDisplay()}}},
+      // As under su or cron: Wayland's client library complains of it itself.
+      {"no runtime folder either", {{"SDL_VIDEODRIVER", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path home = freshFolder("no-display");
     for (const auto& [name, value] : unset) c.env.emplace(name, value);
-    c.env["XDG_RUNTIME_DIR"] = run.string();
+    c.env.emplace("XDG_RUNTIME_DIR", run.string());
     // Run from inside a desktop, the console's screen belongs to the desktop:
     // SDL may take it only as its master, as on a bare console.
     c.env["SDL_KMSDRM_REQUIRE_DRM_MASTER"] = "1";
