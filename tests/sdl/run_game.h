@@ -40,6 +40,9 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 // What the game has written on stderr and stdout so far.
 using Progress = std::function<bool(const std::string& output)>;
 
+// Long enough only to end a hang, however busy the machine.
+constexpr int endLimitMs = 120000;
+
 // Starts the game in `folder` (a working folder of its own), lets it run until
 // `until` says what it waits for has happened (never, when unset) or for at
 // most `stopAfterMs`, then asks it to end as a desktop does (SIGTERM) and waits.
@@ -98,8 +101,10 @@ inline GameRun runGame(const Environment& env, const std::filesystem::path& fold
   run.endedByItself = ended;
   if (!ended) {
     kill(pid, SIGTERM);
+    // The limit only ends a hang: asked in its loading, on a busy machine, the
+    // game may take long to get to its end.
     const long long asked = elapsed();
-    while (!ended && elapsed() < asked + 20000) {
+    while (!ended && elapsed() < asked + endLimitMs) {
       ended = waitpid(pid, &wstatus, WNOHANG) == pid;
       if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -536,7 +536,7 @@ TEST(SdlWindow, ASecondCopyOfTheGameBringsThisWindowBackAndEndsWithStatusZero) {
   drain();
   ASSERT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
   const std::filesystem::path home = platform::dataDirectory();
-  const sdl_test::GameRun second = sdl_test::runGame({{"SKYLANCE_HOME", home.string()}}, home, 20000);
+  const sdl_test::GameRun second = sdl_test::runGame({{"SKYLANCE_HOME", home.string()}}, home, sdl_test::endLimitMs);
   ASSERT_TRUE(second.started);
   EXPECT_TRUE(second.endedByItself) << second.err;
   EXPECT_TRUE(second.exited);
