@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "engine/vibration.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
+#include "tests/support/motor.h"
 
 extern uint8_t vibrationOn;
 
@@ -14,15 +13,7 @@ namespace {
 
 namespace hl = platform::headless;
 
-// Waits in real time until the vibration thread sleeps until a time ahead of the
-// virtual clock, or has ended.
-void settle() {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (hl::pendingSleepers() != 1 && vibrationThreadRunning()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "vibration thread stuck";
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
-}
+void settle() { ASSERT_TRUE(testing_support::settleVibration()) << "vibration thread stuck"; }
 
 // Moves the virtual clock to `until`, stopping at every wake-up on the way.
 void runUntil(uint32_t until) {

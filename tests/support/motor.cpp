@@ -11,14 +11,11 @@
 #include "platform/headless/headless_audio.h"
 
 namespace testing_support {
-namespace {
 
 namespace hl = platform::headless;
 
-// Waits in real time until the vibration thread sleeps until a time ahead of
-// the virtual clock, or has ended.
-bool settle() {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+bool settleVibration() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (hl::pendingSleepers() != 1 && vibrationThreadRunning()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -26,15 +23,13 @@ bool settle() {
   return true;
 }
 
-}  // namespace
-
 std::vector<MotorPulse> playedMotorPulses() {
   // A request is taken at the thread's next poll (50 ms); pulses and gaps are
   // far shorter than this quiet spell, so one without an edge ends the run.
   constexpr uint32_t quietMs = 600;
   uint32_t lastEdge = hl::now();
   std::size_t seen = hl::ledLog().size();
-  while (vibrationThreadRunning() && settle()) {
+  while (vibrationThreadRunning() && settleVibration()) {
     uint32_t now = hl::now();
     std::size_t logged = hl::ledLog().size();
     if (logged != seen) {

@@ -7,6 +7,11 @@
 
 namespace testing_support {
 
+// Waits in real time until the vibration thread sleeps until a time ahead of
+// the virtual clock, or has ended; false only when it never gets there (a hang:
+// the limit is far beyond what a busy machine takes).
+bool settleVibration();
+
 struct MotorPulse {
   uint32_t onMs;
   uint32_t offMs;  // until the next pulse; 0 after the last
