@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/scene.h"
@@ -142,6 +144,63 @@ TEST_F(Sweeps, ATimedBulletSweptAfterItsBurstGivesOneGem) {
   EXPECT_EQ(gems, 1);
   clearList(10);
   clearList(11);
+}
+
+// A bullet whose update fires or spawns, on the ship with its next shot due:
+// left alone, that update fires and the bullet hits the ship; made a gem,
+// nothing pairs with it from then on and its last update fires nothing.
+TEST_F(Sweeps, ASweptBulletFiresNothingMoreAndNeverHitsTheShip) {
+  struct Case {
+    const char* name;
+    std::function<Sprite*()> make;
+  };
+  const int16_t sx = ship->x, sy = ship->y;
+  const Case cases[] = {
+      {"timed bullet, burst due",
+       [&] {
+         auto* t = new TimedBullet(sx, sy, 0, 0, 2, 25, DisplayList::AirShots);
+         t->burstTime = scene->time;
+         return t;
+       }},
+      {"split bullet, stopped: bursts at its next update", [&] { return new SplitBullet(sx, sy, 0, 90, 0, 25); }},
+      {"emitter bullet throwing fans", [&] { return new EmitterBullet(sx, sy, 0, 90, 3, 25); }},
+      {"emitter bullet dropping timed bullets", [&] { return new EmitterBullet(sx, sy, 0, 90, 5, 25); }},
+      {"missile and its trail", [&] { return new EnemyMissile(sx, sy, 0, 90, 0, 25); }},
+  };
+  // Every sprite in the lists but the ship and the gems.
+  auto others = [&] {
+    int n = 0;
+    for (int i = 0; i < 14; ++i)
+      if (i != 11 && i != 12) n += enemies_test::childCount(lists[i]);
+    return n;
+  };
+  // The ship's own hit test.
+  auto shipHit = [&] {
+    const bool hit = scene->root->collide(ship);
+    ship->damage = 0;
+    ship->hitFlash = 0;
+    return hit;
+  };
+  for (const Case& c : cases) {
+    for (const bool swept : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (swept ? ", swept" : ", left alone"));
+      Sprite* b = c.make();
+      lists[10]->addChildFront(b);
+      ASSERT_EQ(others(), 1);
+      if (swept) {
+        ASSERT_TRUE(sweepIntoGem(*b));
+        EXPECT_FALSE(shipHit()) << "in the frame it was swept";
+        frame();
+        EXPECT_EQ(others(), 0) << "it went, and nothing came of it";
+        EXPECT_FALSE(shipHit()) << "the frame after";
+      } else {
+        EXPECT_TRUE(shipHit());
+        frame();
+        EXPECT_GT(others(), 1) << "its update fired";
+      }
+      for (int n : {4, 10, 11}) clearList(n);
+    }
+  }
 }
 
 // A bomb's wave takes body segments out of the serpent's count as they go,

@@ -199,6 +199,7 @@ CrossMine::CrossMine(int16_t x_, int16_t y_, uint16_t angle) : Bullet(x_, y_, 0,
 }
 
 bool CrossMine::update() {
+  if (state == SpriteState::Remove) return Bullet::update();  // burst already: no cross after it
   age = static_cast<uint16_t>(age + 1);
   if ((age & 31) < 15 && (age & 3) == 0)
     for (int i = 0; i < 4; ++i)

@@ -281,6 +281,9 @@ bool sweepIntoGem(Sprite& bullet) {
   if (bullet.swept) return false;
   bullet.swept = true;
   bullet.state = SpriteState::Remove;
+  // A gem now: nothing pairs with it, not the ship later in this frame's walks
+  // nor before it goes at its next update.
+  bullet.collisionLayer = CollisionLayer::Inert;
   addToList(DisplayList::Effects, new (std::nothrow) ScoreGem(bullet.x, bullet.y, 0, 0, 0, 15));
   return true;
 }

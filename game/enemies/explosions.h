@@ -74,7 +74,8 @@ class ScoreGem : public Sprite {
 };
 
 // A sweep (a Scout's, a shock wave's) turns an enemy bullet into a score gem
-// in list 11; the bullet goes at its next update. One a sweep has already
+// in list 11; the bullet leaves its collision layer at once and goes at its
+// next update, firing and spawning nothing more. One a sweep has already
 // turned gives nothing, so a bullet gives one gem however many sweeps meet it
 // before it goes; one going for another reason (it hit the ship) still gives
 // its gem. False when it gave none.

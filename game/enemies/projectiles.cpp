@@ -51,6 +51,7 @@ SplitBullet::SplitBullet(int16_t x_, int16_t y_, int16_t speed_, uint16_t direct
     : Bullet(x_, y_, speed_, direction_, 0, imageSetId, 1, 1), pattern(pattern_) {}
 
 bool SplitBullet::update() {
+  if (state == SpriteState::Remove) return Bullet::update();  // swept, or spent on the ship: it only goes
   age = static_cast<uint16_t>(age + 1);
   if (collisionLayer == CollisionLayer::Inert) {
     state = SpriteState::Remove;
@@ -101,6 +102,7 @@ EmitterBullet::EmitterBullet(int16_t x_, int16_t y_, int16_t speed_, uint16_t di
 }
 
 bool EmitterBullet::update() {
+  if (state == SpriteState::Remove) return Bullet::update();
   age = static_cast<uint16_t>(age + 1);
   if (type == 6) {
     const int turn = age <= 30 ? 3 : age <= 60 ? 2 : age <= 90 ? 1 : 0;
@@ -142,7 +144,7 @@ TimedBullet::TimedBullet(int16_t x_, int16_t y_, int16_t speed_, uint16_t direct
 bool TimedBullet::update() {
   if (state == 1) {
     state = SpriteState::Remove;
-  } else if (sceneTime() >= burstTime) {
+  } else if (state != SpriteState::Remove && sceneTime() >= burstTime) {
     const int d = direction;
     switch (pattern) {
       case 0:
@@ -393,6 +395,7 @@ EnemyMissile::EnemyMissile(int16_t x_, int16_t y_, int16_t speed_, uint16_t dire
 }
 
 bool EnemyMissile::update() {
+  if (state == SpriteState::Remove) return Sprite::update();  // no trail from a missile that is gone
   age = static_cast<uint16_t>(age + 1);
   if (outsidePlayfield(x, y, 32, 32)) {
     state = SpriteState::Remove;

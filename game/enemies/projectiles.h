@@ -1,5 +1,7 @@
 // Enemy projectiles that are more than a plain bullet: bullets that burst,
-// beams that hurt only the ship, and a homing missile.
+// beams that hurt only the ship, and a homing missile. One marked to go (a
+// sweep made a gem of it, it hit the ship) bursts, fires and trails nothing
+// at the update it goes.
 #pragma once
 
 #include <cstdint>
