@@ -10,11 +10,7 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The folders that are missing, made private as the XDG rules ask; those that
-// exist are the user's and keep their mode.
-void makeFolders(const fs::path& p, std::error_code& ec) {
+void makePrivateFolders(const fs::path& p, std::error_code& ec) {
   std::vector<fs::path> missing;
   for (fs::path q = p; !q.empty(); q = q.parent_path()) {
     std::error_code e;
@@ -29,10 +25,12 @@ void makeFolders(const fs::path& p, std::error_code& ec) {
   }
 }
 
+namespace {
+
 // Makes the folder and its parents; why it cannot be used, or empty.
 std::string problemWith(const fs::path& p) {
   std::error_code ec;
-  makeFolders(p, ec);
+  makePrivateFolders(p, ec);
   std::error_code isDir;
   if (fs::is_directory(p, isDir)) return {};
   // Where a file stands in the way create_directories only says "File exists".

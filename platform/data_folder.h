@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -20,5 +21,10 @@ struct DataFolderChoice {
 
 // The environment's values, null when unset. Creates the folder it picks.
 DataFolderChoice chooseDataFolder(const char* skylanceHome, const char* xdgDataHome, const char* home);
+
+// Makes the folder and those of its parents that are missing, private (0700)
+// as the XDG rules ask; those that exist are the user's and keep their mode.
+// ec says why one could not be made.
+void makePrivateFolders(const std::filesystem::path& folder, std::error_code& ec);
 
 }  // namespace platform

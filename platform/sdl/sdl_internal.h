@@ -12,8 +12,9 @@
 namespace platform::sdl {
 
 // Starts SDL's video on a display a person can see; with none, stderr says so
-// and the program ends with status 1. Before the lock is taken, so that a game
-// that cannot show itself never keeps another copy from starting.
+// and the program ends with status 1. After the look for a running copy (which
+// needs no display) and before the lock is made or taken, so that a game that
+// cannot show itself never keeps another copy from starting.
 void openVideo();
 
 // SDL is initialised (video, audio, events, game controller) before any other

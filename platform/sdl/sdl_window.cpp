@@ -60,7 +60,18 @@ void ensureInit() {
 
 constexpr const char* windowClass = "skylance";
 
-constexpr const char* noDisplay = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+// Names the displays the environment points at, which SDL tried: a stale one
+// (an ssh session that has ended) shows as what it is.
+std::string noDisplay() {
+  std::string tried;
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(var);
+    if (!value || !*value) continue;
+    tried += std::string(tried.empty() ? "" : " or ") + var + "=" + value;
+  }
+  return tried.empty() ? "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                       : "no display found at " + tried;
+}
 
 // SDL_VIDEODRIVER (a list, as SDL reads it) names the driver.
 bool driverAskedFor(const char* driver) {
@@ -89,13 +100,13 @@ void ensureVideo() {
     sdl::QuietStderr quiet;
     failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
-  if (failed != 0) noWindow(noDisplay, SDL_GetError());
+  if (failed != 0) noWindow(noDisplay().c_str(), SDL_GetError());
   // Where no display answers SDL falls back on drivers whose windows nobody
   // sees; those serve only when asked for by name (tests, recordings).
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !driverAskedFor(driver)) {
     const std::string why = std::string("only SDL's ") + driver + " video driver, which shows nothing, was found";
-    noWindow(noDisplay, why.c_str());
+    noWindow(noDisplay().c_str(), why.c_str());
   }
   // The game reads keys, not text: no input method gets between it and them.
   SDL_StopTextInput();

@@ -528,27 +528,50 @@ TEST(SdlWindow, ShowsTheLastFrameAgainWhenUncoveredWithNoFramesRunning) {
   platform::resumeDisplay();
 }
 
+// From the desktop, or from a shell with no display (a console, an ssh
+// session, one whose forwarded display has gone): the running game is found
+// all the same, and the second copy needs no display of its own.
 TEST(SdlWindow, ASecondCopyOfTheGameBringsThisWindowBackAndEndsWithStatusZero) {
   openWindow("");
   ASSERT_TRUE(platform::acquireInstance("7133")) << "this process is the first copy";
   SDL_Window* w = platform::sdl::window();
-  SDL_HideWindow(w);
-  drain();
-  ASSERT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
   const std::filesystem::path home = platform::dataDirectory();
-  const sdl_test::GameRun second = sdl_test::runGame({{"SKYLANCE_HOME", home.string()}}, home, sdl_test::endLimitMs);
-  ASSERT_TRUE(second.started);
-  EXPECT_TRUE(second.endedByItself) << second.err;
-  EXPECT_TRUE(second.exited);
-  EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(sdl_test::lines(second.err),
-            std::vector<std::string>{"skylance: Skylance is already running; its window is brought to the front"});
-  drain();
-  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) << "the request reached this copy";
-  // One request, answered once.
-  SDL_HideWindow(w);
-  drain();
-  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+  const sdl_test::Environment noDisplay = {{"SDL_VIDEODRIVER", std::nullopt},
+                                           {"DISPLAY", std::nullopt},
+                                           {"WAYLAND_DISPLAY", std::nullopt},
+                                           // Were it to look, the console's screen stays the desktop's.
+                                           {"SDL_KMSDRM_REQUIRE_DRM_MASTER", "1"}};
+  sdl_test::Environment staleDisplay = noDisplay;
+  staleDisplay["DISPLAY"] = sdl_test::deadDisplay();
+  const struct {
+    const char* from;
+    sdl_test::Environment env;
+  } cases[] = {
+      {"the same desktop", {}},
+      {"no display", noDisplay},
+      {"a display nobody answers on", staleDisplay},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    SDL_HideWindow(w);
+    drain();
+    ASSERT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+    sdl_test::Environment env = c.env;
+    env["SKYLANCE_HOME"] = home.string();
+    const sdl_test::GameRun second = sdl_test::runGame(env, home, sdl_test::endLimitMs);
+    ASSERT_TRUE(second.started);
+    EXPECT_TRUE(second.endedByItself) << second.err;
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(sdl_test::lines(second.err),
+              std::vector<std::string>{"skylance: Skylance is already running; its window is brought to the front"});
+    drain();
+    EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) << "the request reached this copy";
+    // One request, answered once.
+    SDL_HideWindow(w);
+    drain();
+    EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+  }
   SDL_ShowWindow(w);
   drain();
 }

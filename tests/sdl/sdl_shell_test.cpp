@@ -1,13 +1,17 @@
 // The game as a desktop starts it, where something is missing: no display, no
 // sound device, no folder to keep its files in. It says so in one line, and
 // ends at once or runs on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,12 +37,7 @@ using sdl_test::hasLine;
 // Long enough for any machine to start the game; only a game that hangs meets it.
 constexpr int hangLimitMs = 120000;
 
-// A display number no X server answers on.
-std::string deadDisplay() {
-  int n = 97;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
-  return ":" + std::to_string(n);
-}
+using sdl_test::deadDisplay;
 
 class SdlShell : public ::testing::Test {
  protected:
@@ -51,26 +50,41 @@ class SdlShell : public ::testing::Test {
 // Where no display answers, SDL left to itself falls back on a driver that
 // shows nothing (with Mesa's EGL installed, its offscreen one): the game must
 // not run unseen, holding the lock against the copy the player starts next.
+// The line names the display that was tried, or says none was set.
 TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnceHoldingNoLock) {
   const fs::path run = freshFolder("no-display-run");
   const sdl_test::Environment::value_type unset[] = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  const std::string dead = deadDisplay();
+  const std::string deadWayland = "wayland-" + dead.substr(1);
+  const std::string noneSet = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set) (";
   struct Case {
     const char* what;
     sdl_test::Environment env;
+    std::string said;          // what the line says after "cannot open the game's window: "
+    bool earlierLock = false;  // the lock file of a game that has ended is there
   } cases[] = {
       // The video systems a desktop has, each asked for, with nothing to talk to.
-      {"x11 asked for", {{"SDL_VIDEODRIVER", "x11"}}},
-      {"wayland asked for", {{"SDL_VIDEODRIVER", "wayland"}}},
+      {"x11 asked for", {{"SDL_VIDEODRIVER", "x11"}}, noneSet},
+      {"wayland asked for", {{"SDL_VIDEODRIVER", "wayland"}}, noneSet},
       // SDL's own choice: a console, or an ssh session without forwarding.
-      {"nothing set", {{"SDL_VIDEODRIVER", std::nullopt}}},
+      {"nothing set", {{"SDL_VIDEODRIVER", std::nullopt}}, noneSet},
       // A stale DISPLAY, as left by an ssh session that has ended.
-      {"a display nobody answers on", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", deadDisplay()}}},
+      {"a display nobody answers on", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", dead}},
+       "no display found at DISPLAY=" + dead + " ("},
+      {"two displays nobody answers on",
+       {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", dead}, {"WAYLAND_DISPLAY", deadWayland}},
+       "no display found at DISPLAY=" + dead + " or WAYLAND_DISPLAY=" + deadWayland + " ("},
       // As under su or cron: Wayland's client library complains of it itself.
-      {"no runtime folder either", {{"SDL_VIDEODRIVER", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}}},
+      {"no runtime folder either", {{"SDL_VIDEODRIVER", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}}, noneSet},
+      // A lock that no running copy holds is no running copy.
+      {"the lock of a game that has ended", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", dead}},
+       "no display found at DISPLAY=" + dead + " (", true},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path home = freshFolder("no-display");
+    const fs::path lock = home / "instance-7133.lock";
+    if (c.earlierLock) std::ofstream(lock).flush();
     for (const auto& [name, value] : unset) c.env.emplace(name, value);
     c.env.emplace("XDG_RUNTIME_DIR", run.string());
     // Run from inside a desktop, the console's screen belongs to the desktop:
@@ -84,8 +98,9 @@ TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnceHoldingNoLock) {
     EXPECT_EQ(game.status, 1) << game.err;
     const std::vector<std::string> said = sdl_test::lines(game.err);
     EXPECT_EQ(said.size(), 1u) << game.err;
-    EXPECT_TRUE(hasLine(game.err, "skylance: cannot open the game's window: no display found (")) << game.err;
-    EXPECT_FALSE(fs::exists(home / "instance-7133.lock")) << "it ended before taking the lock";
+    EXPECT_TRUE(hasLine(game.err, "skylance: cannot open the game's window: " + c.said)) << game.err;
+    EXPECT_EQ(fs::exists(lock), c.earlierLock) << "it ended before making the lock";
+    EXPECT_FALSE(fs::exists(home / "instance-7133.pipe"));
   }
 }
 
@@ -128,6 +143,146 @@ TEST_F(SdlShell, ALockThatIsNoPlainFileIsLeftAloneAndNoCopyRuns) {
     if (kind == "link") {
       EXPECT_EQ(fs::file_size(outside / "a-file"), 1u);
     }
+    EXPECT_FALSE(fs::exists(home / "config.dat")) << "the game never ran";
+  }
+}
+
+// The player the game runs as. Root passes every file mode: a test run by root
+// plays one (nobody); any other user is a player already.
+std::optional<sdl_test::User> player() {
+  if (::geteuid() != 0) return std::nullopt;
+  const passwd* pw = ::getpwnam("nobody");
+  if (!pw) return std::nullopt;
+  return sdl_test::User{pw->pw_uid, pw->pw_gid};
+}
+
+// A fresh data folder of the player's, private as the game makes it.
+fs::path playersFolder(const std::string& name) {
+  const fs::path p = freshFolder(name);
+  fs::permissions(p.parent_path(), fs::perms(0755));
+  if (const auto as = player()) {
+    EXPECT_EQ(::chown(p.c_str(), as->uid, as->gid), 0);
+  }
+  fs::permissions(p, fs::perms(0700));
+  return p;
+}
+
+struct FileState {
+  unsigned mode = 0;
+  uid_t owner = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {static_cast<unsigned>(st.st_mode), st.st_uid};
+}
+
+// A lock file as it may be found: root's when the game once ran under sudo.
+struct FoundLock {
+  const char* what;
+  bool roots;  // else the player's
+  unsigned mode;
+};
+
+// Makes the lock; false when this test's user cannot make it so.
+bool makeLock(const fs::path& home, const FoundLock& c) {
+  const auto as = player();
+  if (c.roots && !as) return false;
+  const fs::path lock = home / "instance-7133.lock";
+  std::ofstream(lock).flush();
+  if (c.roots) {
+    // Its pipe too, which only root may read.
+    EXPECT_EQ(::mkfifo((home / "instance-7133.pipe").c_str(), 0600), 0);
+  } else if (as) {
+    EXPECT_EQ(::chown(lock.c_str(), as->uid, as->gid), 0);
+  }
+  fs::permissions(lock, fs::perms(c.mode));
+  return true;
+}
+
+const sdl_test::Environment onTheDesktop(const fs::path& home) {
+  return {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"SKYLANCE_HOME", home.string()}};
+}
+
+// flock needs only a descriptor to read through: a lock file the player cannot
+// write locks all the same, and a second copy finds the first and calls it.
+TEST_F(SdlShell, ALockFileThePlayerCanOnlyReadStillKeepsASecondCopyFromStarting) {
+  const FoundLock cases[] = {
+      {"root's, left by a run under sudo", true, 0644},
+      {"the player's, read-only", false, 0444},
+  };
+  for (const FoundLock& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = playersFolder("lock-read-only");
+    if (!makeLock(home, c)) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": only root can make it\n";
+      continue;
+    }
+    const fs::path lock = home / "instance-7133.lock";
+    const FileState before = stateOf(lock);
+    const sdl_test::Environment env = onTheDesktop(home);
+    sdl_test::Game first(env, home, player());
+    ASSERT_TRUE(first.started());
+    // Past its lock and its pipe: it makes replay/ after them.
+    first.waitFor([&](const std::string&) { return fs::is_directory(home / "replay"); }, hangLimitMs);
+    ASSERT_TRUE(fs::is_directory(home / "replay")) << first.output();
+
+    const sdl_test::GameRun second = sdl_test::runGame(env, home, hangLimitMs, {}, player());
+    ASSERT_TRUE(second.started);
+    EXPECT_TRUE(second.endedByItself) << second.err;
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(sdl_test::lines(second.err),
+              std::vector<std::string>{"skylance: Skylance is already running; its window is brought to the front"});
+
+    // The request went into the first copy's pipe, and the first copy took it
+    // out: the test only looks.
+    const int pipe = ::open((home / "instance-7133.pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(pipe, 0) << "the first copy listens";
+    if (pipe >= 0) {
+      int queued = -1;
+      first.waitFor([&](const std::string&) { return ::ioctl(pipe, FIONREAD, &queued) == 0 && queued == 0; },
+                    hangLimitMs);
+      EXPECT_EQ(queued, 0) << "the first copy read the request";
+      ::close(pipe);
+    }
+
+    const sdl_test::GameRun firstRun = first.stop();
+    EXPECT_FALSE(firstRun.endedByItself) << firstRun.err;
+    EXPECT_EQ(firstRun.status, 0) << firstRun.err;
+    EXPECT_EQ(firstRun.err, "") << "the first copy ran without a word";
+    EXPECT_EQ(stateOf(lock), before) << "the lock is left as it was";
+  }
+}
+
+// No copy can tell whether another holds a lock it cannot open: none starts,
+// rather than two on one config.dat, and the player is told what is in the way.
+TEST_F(SdlShell, ALockFileThePlayerCannotOpenKeepsTheGameFromStartingWithOneLine) {
+  const FoundLock cases[] = {
+      {"the player's, mode 000", false, 0000},
+      {"root's, left by a run under sudo with umask 077", true, 0600},
+  };
+  for (const FoundLock& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = playersFolder("lock-unreadable");
+    if (!makeLock(home, c)) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": only root can make it\n";
+      continue;
+    }
+    const fs::path lock = home / "instance-7133.lock";
+    const FileState before = stateOf(lock);
+    const sdl_test::GameRun game = sdl_test::runGame(onTheDesktop(home), home, hangLimitMs, {}, player());
+    ASSERT_TRUE(game.started);
+    EXPECT_TRUE(game.endedByItself) << game.err;
+    EXPECT_TRUE(game.exited);
+    EXPECT_EQ(game.status, 1) << game.err;
+    EXPECT_EQ(sdl_test::lines(game.err),
+              std::vector<std::string>{"skylance: cannot open " + lock.string() +
+                                       " (Permission denied), so cannot tell whether the game is already running: "
+                                       "remove it to start the game"});
+    EXPECT_EQ(stateOf(lock), before) << "left as it was";
     EXPECT_FALSE(fs::exists(home / "config.dat")) << "the game never ran";
   }
 }
