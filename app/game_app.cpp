@@ -10,9 +10,8 @@
 #include "engine/logo_scene.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
-#include "engine/sprites/emitter.h"
-#include "engine/sprites/text_sprite.h"
 #include "engine/surface.h"
+#include "engine/ways_up.h"
 #include "game/bosses/boss_kinds_a.h"
 #include "game/bosses/boss_kinds_b.h"
 #include "game/content/catalogue.h"
@@ -43,8 +42,10 @@
 Scene* firstMenuScene() { return TitleScene::instance(); }
 
 void connectLayers() {
-  scoreCounterHook = &scoreCounter;
-  stageIndexHook = &stageIndex;
+  EngineWaysUp engine;
+  engine.scoreCounter = &scoreCounter;
+  engine.stageIndex = &stageIndex;
+  setEngineWaysUp(engine);
   SceneExits exits;
   exits.title = [] { return static_cast<Scene*>(TitleScene::instance()); };
   exits.replayList = [] { return static_cast<Scene*>(ReplayScene::instance()); };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"
 #include "engine/rect.h"
 #include "engine/surface.h"
 
@@ -49,8 +50,8 @@ struct FillStyle {
   uint8_t patternMask = 0;
 };
 
-// Advanced by every grey-noise pixel, never reset.
-extern uint16_t fillNoiseSeed;
+// Advanced by every grey-noise pixel, kept from stage to stage.
+extern CarryOver<uint16_t> fillNoiseSeed;
 
 void fillRectStyled(Surface& s, const Rect& r, const FillStyle& style);
 void drawBevelBox(Surface& s, int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t edgeA,

@@ -6,7 +6,7 @@
 #include "engine/draw.h"
 #include "engine/math_tables.h"
 
-uint16_t fillNoiseSeed = 0;
+CarryOver<uint16_t> fillNoiseSeed{0};
 
 void fillRowGradient(Surface& s, int16_t x, int16_t y, int16_t w, const uint16_t* colours, int16_t count) {
   for (int i = 0; i < count; ++i)

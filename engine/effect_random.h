@@ -3,6 +3,7 @@
 // here can change a replay.
 #pragma once
 
+#include "engine/carry_over.h"
 #include "engine/random.h"
 
-extern Random effectRandom;
+extern CarryOver<Random> effectRandom;

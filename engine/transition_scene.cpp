@@ -8,8 +8,8 @@ Scene* transitionTarget = nullptr;
 int32_t transitionType = 0;
 TransitionScene* transitionInstance = nullptr;
 Surface* transitionSurface = nullptr;
-uint32_t dissolveSeed = 0;
-Random effectRandom;
+CarryOver<uint32_t> dissolveSeed{0};
+CarryOver<Random> effectRandom{Random{1}};
 
 TransitionScene* TransitionScene::start(Scene* source, Scene* target, int32_t type) {
   transitionSource = source;

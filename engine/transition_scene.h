@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"
 #include "engine/scene.h"
 
 struct Surface;
@@ -50,7 +51,7 @@ extern int32_t transitionType;
 extern TransitionScene* transitionInstance;
 extern Surface* transitionSurface;
 // State of the random dissolves, kept from one transition to the next.
-extern uint32_t dissolveSeed;
+extern CarryOver<uint32_t> dissolveSeed;
 
 // The frame on which an effect type hands over; 0 for a value that is no type.
 int transitionLastFrame(int32_t type);

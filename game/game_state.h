@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"  // resetCarryOver(), for PLAY
 #include "platform/platform.h"
 
 class Scene;
@@ -22,11 +23,3 @@ extern platform::LocalTime gameStartTime;
 
 // The transition effect that enters each stage.
 extern const int32_t stageEntryTransitions[6];
-
-// Puts back what a stage leaves to the next in one process and no replay file
-// keeps: the counters that pick explosion and pylon frames, the sound guards,
-// the serpent's count, the charge sparkles and the grey noise as the program
-// starts them, and the looks-only effects' generator at a fixed seed. A replay
-// watched from the list starts from here, so it plays and looks alike whatever
-// was played before it.
-void resetCarryOver();

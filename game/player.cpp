@@ -1,9 +1,11 @@
 #include "game/player.h"
 
+#include <array>
 #include <cstdlib>
 #include <new>
 
 #include "engine/blitter.h"
+#include "engine/carry_over.h"
 #include "engine/image_set.h"
 #include "engine/input.h"
 #include "engine/math_tables.h"
@@ -51,17 +53,12 @@ int16_t* writableInput(const Sprite& ship) {
 
 // Sparkles are looks only: their colours come from a generator of their own so
 // that drawing (also of a paused stage) never moves the gameplay sequence.
-Random sparkleRandom{2210};
-int16_t sparkleCountdown = 0;  // shared by all ships
-uint16_t sparkleColours[12] = {};
+// They carry over from ship to ship.
+CarryOver<Random> sparkleRandom{Random{2210}};
+CarryOver<int16_t> sparkleCountdown{0};
+CarryOver<std::array<uint16_t, 12>> sparkleColours{{}};
 
 }  // namespace
-
-void resetSparkles() {
-  sparkleRandom.seed(2210);
-  sparkleCountdown = 0;
-  for (uint16_t& c : sparkleColours) c = 0;
-}
 
 void PlayerState::write(uint8_t* out) const {
   put16(out + 0, shield);

@@ -34,10 +34,6 @@ namespace PlayerWord {
 enum : int16_t { Charge = 201, Bomb = 202, TurnScouts = 203, EndGame = 204 };
 }
 
-// The charge sparkles' own generator and countdown as the program starts them
-// (they carry over from ship to ship, and only the picture shows them).
-void resetSparkles();
-
 constexpr int16_t shipStartX = -9, shipStartY = 330;
 constexpr uint16_t shipImageSet = 9;
 constexpr int16_t fullShield = 40;

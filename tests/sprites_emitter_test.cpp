@@ -5,6 +5,7 @@
 
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/engine_kinds.h"
+#include "engine/ways_up.h"
 #include "tests/sprites_fixture.h"
 
 using sprites_test::Prog;
@@ -176,11 +177,12 @@ class Formations : public Emitters {
  protected:
   void SetUp() override {
     Emitters::SetUp();
-    scoreCounterHook = &score;
+    gameWaysUp = engineWaysUp();
+    setEngineWaysUp({&score, &stage});
     useScript(71, follow);
   }
   void TearDown() override {
-    scoreCounterHook = nullptr;
+    restoreEngineWaysUp(gameWaysUp);
     Emitters::TearDown();
   }
   // Counts 3, spawns three children, waits for them to go, then destroys itself.
@@ -196,7 +198,9 @@ class Formations : public Emitters {
     for (Sprite* c = f->firstChild; c; c = c->next == f->firstChild ? nullptr : c->next) v.push_back(c);
     return v;
   }
+  EngineWaysUp gameWaysUp;
   uint16_t score = 100;
+  uint8_t stage = 0;
   Prog group{200, 3, 100, Rec, 0, 0, 0, 105, 3, 10, -10, 201, 1};
   Prog follow{5, 1000, 1};
 };
@@ -267,12 +271,18 @@ TEST_F(Formations, WaitClearWithoutChildrenCostsNoFrame) {
   EXPECT_EQ(f->pc, 8);
 }
 
-TEST_F(Formations, BonusWithoutAScoreCounterIsLost) {
-  scoreCounterHook = nullptr;
+// A bonus with nowhere to go stops the program, naming what is missing,
+// rather than being lost.
+using FormationsDeathTest = Formations;
+TEST_F(FormationsDeathTest, ABonusWithNoScoreCounterConnectedStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   Formation* f = formation();
   frame();
   std::vector<Sprite*> kids = children(f);
-  for (Sprite* c : kids) f->onEvent(c, SpriteEvent::Destroyed);
-  EXPECT_EQ(f->script, &follow.view);
+  ASSERT_EQ(kids.size(), 3u);
+  f->onEvent(kids[0], SpriteEvent::Destroyed);
+  f->onEvent(kids[1], SpriteEvent::Destroyed);
   EXPECT_EQ(score, 100);
+  restoreEngineWaysUp({});
+  EXPECT_DEATH(f->onEvent(kids[2], SpriteEvent::Destroyed), "score counter was never connected");
 }

@@ -8,6 +8,7 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/engine_kinds.h"
 #include "engine/sprites/text_sprite.h"
+#include "engine/ways_up.h"
 #include "tests/sprites_fixture.h"
 
 using sprites_test::Prog;
@@ -25,10 +26,11 @@ class TextSprites : public sprites_test::SpriteTest {
     useFont(FontId, &font.d);
     // 20 x 4 with one transparent pixel at (3, 1).
     useImageSet(PictureId, sprites_test::oneFrameSet(20, 4, Pic, {3, 1}));
-    stageIndexHook = &stage;
+    gameWaysUp = engineWaysUp();
+    setEngineWaysUp({&score, &stage});
   }
   void TearDown() override {
-    stageIndexHook = nullptr;
+    restoreEngineWaysUp(gameWaysUp);
     SpriteTest::TearDown();
   }
   // One row of a surface: W white, P picture, I ink, . transparent.
@@ -41,6 +43,8 @@ class TextSprites : public sprites_test::SpriteTest {
     return out;
   }
   sprites_test::BlockFont font{6, 8, Ink};
+  EngineWaysUp gameWaysUp;
+  uint16_t score = 0;
   uint8_t stage = 2;
 };
 
@@ -61,9 +65,18 @@ TEST_F(TextSprites, StageTitleIsSizedToItsText) {
   EXPECT_EQ(at(left + 6 * 7, top), 0);
   EXPECT_EQ(at(left, top + 8), 0);
 
-  stageIndexHook = nullptr;
+  stage = 0;
   TextSprite first(120, 100, 0, 0, 0, FontId, 1);
   EXPECT_STREQ(first.text, "STAGE 1");
+}
+
+// A message with no stage to print stops the program, naming what is missing,
+// rather than showing stage 1.
+using TextSpritesDeathTest = TextSprites;
+TEST_F(TextSpritesDeathTest, AMessageWithNoStageNumberConnectedStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  restoreEngineWaysUp({});
+  EXPECT_DEATH(TextSprite(120, 100, 0, 0, 0, FontId, 1), "stage number was never connected");
 }
 
 TEST_F(TextSprites, MessagesFormatOnlyTheStageNumber) {
@@ -191,6 +204,14 @@ TEST(EngineKinds, EachKindMakesItsClass) {
   testing_support::freshMachine("kinds");
   registerEngineMessages();
   registerEngineObjectKinds();
+  // Kind 7 prints the stage number: the engine reaches up for it.
+  struct Restore {
+    EngineWaysUp was;
+    ~Restore() { restoreEngineWaysUp(was); }
+  } restore{engineWaysUp()};
+  uint16_t score = 0;
+  uint8_t stage = 0;
+  setEngineWaysUp({&score, &stage});
   struct Case {
     int kind;
     bool (*is)(Sprite*);

@@ -224,6 +224,37 @@ TEST_F(TransitionTest, RandomTypeIsOneOfTheFortySixAndVaries) {
   EXPECT_GT(types.size(), 1u);
 }
 
+// Drawn from the game's own generator, from seeds as the start-up's clock may
+// give them, a random transition comes up as every effect of the list above
+// and as nothing else.
+TEST_F(TransitionTest, RandomTypeReachesEveryListedEffectAndNoOther) {
+  std::set<int32_t> listed;
+  for (const Schedule& s : schedules())
+    for (int32_t type = s.first; type <= s.last; ++type) listed.insert(type);
+  ASSERT_EQ(listed.size(), 46u);
+  const uint32_t savedState = effectRandom.state();
+  Scene* const savedSource = transitionSource;
+  Scene* const savedTarget = transitionTarget;
+  const int32_t savedType = transitionType;
+  for (uint32_t seed : {0u, 1u, 0x0001E240u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    effectRandom.seed(seed);
+    std::set<int32_t> missing = listed;
+    std::set<int32_t> others;
+    for (int i = 0; i < 2000; ++i) {
+      TransitionScene::start(&source, &target, TransitionType::Random);
+      if (!listed.count(transitionType)) others.insert(transitionType);
+      missing.erase(transitionType);
+    }
+    EXPECT_EQ(missing, std::set<int32_t>{}) << "never picked";
+    EXPECT_EQ(others, std::set<int32_t>{}) << "picked, not in the list";
+  }
+  effectRandom.seed(savedState);
+  transitionSource = savedSource;
+  transitionTarget = savedTarget;
+  transitionType = savedType;
+}
+
 struct Spot {
   int32_t type;
   int frame;

@@ -6,8 +6,7 @@
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/sprites/bullet.h"
-
-uint16_t* scoreCounterHook = nullptr;
+#include "engine/ways_up.h"
 
 namespace {
 // A program of emitter words alone never ends its step; this bounds the damage.
@@ -143,7 +142,8 @@ void Formation::onEvent(Sprite* sender, int code) {
     y = sender->y;
   }
   setScriptId(followScript);
-  if (scoreCounterHook) *scoreCounterHook = static_cast<uint16_t>(*scoreCounterHook + bonusTens);
+  uint16_t& score = gameScoreCounter();
+  score = static_cast<uint16_t>(score + bonusTens);
 }
 
 // ---- factories -------------------------------------------------------------------

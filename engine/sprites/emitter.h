@@ -26,10 +26,6 @@ namespace FormationOp {
 enum : uint16_t { SetCount = 200, WaitClear = 201 };
 }
 
-// The game's score counter (tens of points). The engine knows only this
-// pointer; the game points it at its counter, and bonuses are lost while it is null.
-extern uint16_t* scoreCounterHook;
-
 class Emitter : public Sprite {
  public:
   // SetAim with this operand aims at the current scene's subject.

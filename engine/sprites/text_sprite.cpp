@@ -10,8 +10,7 @@
 #include "engine/image_set.h"
 #include "engine/registry.h"
 #include "engine/surface.h"
-
-uint8_t* stageIndexHook = nullptr;
+#include "engine/ways_up.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ TextSprite::TextSprite(int16_t x_, int16_t y_, int16_t speed_, uint16_t directio
   font = getFont(fontId);
   format = getMessageText(messageId);
   if (hasText()) {
-    const int stage = (stageIndexHook ? *stageIndexHook : 0) + 1;
+    const int stage = gameStageIndex() + 1;
     formatMessage(text, textCapacity, format, stage);
     const int gw = font ? font->glyphWidth : 0, gh = font ? font->glyphHeight : 0;
     width = static_cast<uint16_t>(static_cast<int>(std::strlen(text)) * gw + 8);

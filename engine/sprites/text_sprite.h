@@ -13,10 +13,6 @@ namespace TextSpriteOp {
 enum : int16_t { AddAlpha = 200, Shine = 201 };
 }
 
-// The game's stage being played (0 for the first), printed as its number into
-// messages; stage 1 while it is null.
-extern uint8_t* stageIndexHook;
-
 class TextSprite : public Sprite {
  public:
   static constexpr int textCapacity = 128;

@@ -10,9 +10,9 @@
 
 int16_t serpentHistoryX[serpentHistoryLength] = {};
 int16_t serpentHistoryY[serpentHistoryLength] = {};
-int16_t serpentCount = 0;
-uint16_t serpentDeathTime = 0;
-uint64_t serpentIndicesTaken = 0;
+CarryOver<int16_t> serpentCount{0};
+CarryOver<uint16_t> serpentDeathTime{0};
+CarryOver<uint64_t> serpentIndicesTaken{0};
 
 const int16_t weaveTurnTable[33] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                     2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 6, 7, 8, 9, 10, 10};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"
 #include "engine/sprites/bullet.h"
 
 // The serpent's shared state; it outlives each serpent.
@@ -11,10 +12,10 @@ constexpr int serpentHistoryLength = 160;
 constexpr int serpentMaxSegments = 40;
 extern int16_t serpentHistoryX[serpentHistoryLength];  // the head's positions, newest first
 extern int16_t serpentHistoryY[serpentHistoryLength];
-extern int16_t serpentCount;       // segments alive
-extern uint16_t serpentDeathTime;  // scene time the last head died
+extern CarryOver<int16_t> serpentCount;       // segments alive
+extern CarryOver<uint16_t> serpentDeathTime;  // scene time the last head died
 // Bit k: a living segment has index k (each index is held once).
-extern uint64_t serpentIndicesTaken;
+extern CarryOver<uint64_t> serpentIndicesTaken;
 
 // Heading changes over half a weave, slow at first and fastest in the middle (sum 90).
 extern const int16_t weaveTurnTable[33];

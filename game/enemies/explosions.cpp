@@ -16,11 +16,11 @@
 #include "game/game_random.h"
 #include "game/player.h"
 
-uint16_t explosionSoundTime = 0;
-uint16_t explosionFrameCounter = 0;
-uint16_t burstFrameCounter = 0;
-uint16_t burstAngle = 0;
-uint16_t gemSoundTime = 0;
+CarryOver<uint16_t> explosionSoundTime{0};
+CarryOver<uint16_t> explosionFrameCounter{0};
+CarryOver<uint16_t> burstFrameCounter{0};
+CarryOver<uint16_t> burstAngle{0};
+CarryOver<uint16_t> gemSoundTime{0};
 
 namespace {
 

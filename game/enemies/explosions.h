@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"
 #include "engine/sprite.h"
 
-// Persist for the whole run, across stages.
-extern uint16_t explosionSoundTime;     // scene time of the last explosion sound
-extern uint16_t explosionFrameCounter;  // 0-2: which of sets 46-48 the next explosion uses
-extern uint16_t burstFrameCounter;      // 0-2: set of the next BigExplosion particle
-extern uint16_t burstAngle;             // heading of the next BigExplosion particle
-extern uint16_t gemSoundTime;           // scene time of the last gem sound
+// Kept from stage to stage.
+extern CarryOver<uint16_t> explosionSoundTime;     // scene time of the last explosion sound
+extern CarryOver<uint16_t> explosionFrameCounter;  // 0-2: which of sets 46-48 the next explosion uses
+extern CarryOver<uint16_t> burstFrameCounter;      // 0-2: set of the next BigExplosion particle
+extern CarryOver<uint16_t> burstAngle;             // heading of the next BigExplosion particle
+extern CarryOver<uint16_t> gemSoundTime;           // scene time of the last gem sound
 
 // A bright band that widens, moves out and fades in 16 frames.
 class ShockRing : public Sprite {

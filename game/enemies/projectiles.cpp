@@ -15,7 +15,7 @@
 #include "game/game_random.h"
 #include "game/game_state.h"
 
-uint16_t laserSoundTime = 0;
+CarryOver<uint16_t> laserSoundTime{0};
 
 namespace {
 

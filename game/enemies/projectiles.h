@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"
 #include "engine/sprite.h"
 #include "engine/sprites/bullet.h"
 
-extern uint16_t laserSoundTime;  // scene time of the last laser sound
+extern CarryOver<uint16_t> laserSoundTime;  // scene time of the last laser sound
 
 // Slows and swells every 8 frames, then bursts into list 4 by pattern.
 class SplitBullet : public Bullet {

@@ -6,7 +6,7 @@
 #include "engine/image_set.h"
 #include "engine/surface.h"
 
-uint16_t pylonFrameCounter = 0;
+CarryOver<uint16_t> pylonFrameCounter{0};
 
 Pylon::Pylon(int16_t x_, int16_t y_) : Sprite(x_, y_, 0, 0, 0, 49) {
   script = nullptr;

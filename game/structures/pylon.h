@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "engine/carry_over.h"
 #include "engine/sprite.h"
 
 // Shared by every pylon so successive ones show successive lamp frames.
-extern uint16_t pylonFrameCounter;
+extern CarryOver<uint16_t> pylonFrameCounter;
 
 class Pylon : public Sprite {
  public:

@@ -18,6 +18,7 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
+#include "engine/ways_up.h"
 #include "game/content/loader.h"
 #include "app/game_app.h"
 #include "engine/surface.h"
@@ -52,6 +53,9 @@ TEST(GameStartup, RunsFromTheLogoThroughLoadingToTheMenu) {
   ASSERT_NE(configFile, nullptr);
   EXPECT_NE(dynamic_cast<LogoScene*>(currentScene), nullptr);
   EXPECT_EQ(sceneAfterLoading, firstMenuScene());
+  // The engine's ways up lead to the game's own values.
+  EXPECT_EQ(&gameScoreCounter(), &scoreCounter);
+  EXPECT_EQ(&gameStageIndex(), &stageIndex);
 
   const std::set<int> saveAt = {1, 30, 50, 62, 70, 90, 100, 120, 150, 185, 209, 215, 225, 231, 240, 252};
   int handedOver = 0;
@@ -146,6 +150,15 @@ TEST(GameStartupDeathTest, AStageExitLeftUnconnectedStopsTheProgram) {
   // Each check runs in a fresh copy of the program, where nothing was started:
   // a way out asked for before start-up connects it is as loud.
   EXPECT_DEATH(gameOverScene(), "game over");
+}
+
+TEST(GameStartupDeathTest, AnEngineWayUpLeftUnconnectedStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  uint16_t score = 0;
+  uint8_t stage = 0;
+  EXPECT_DEATH(setEngineWaysUp({&score, nullptr}), "stage number was never connected");
+  EXPECT_DEATH(setEngineWaysUp({nullptr, &stage}), "score counter was never connected");
+  EXPECT_DEATH(gameScoreCounter(), "score counter was never connected");
 }
 
 }  // namespace
