@@ -22,15 +22,28 @@ bool step(const char* call) {
   return false;
 }
 
+OpenProblem kindOf(mode_t mode) {
+  return S_ISDIR(mode) ? OpenProblem::folder : S_ISFIFO(mode) ? OpenProblem::pipe : S_ISLNK(mode) ? OpenProblem::link
+                                                                                   : OpenProblem::otherKind;
+}
+
 }  // namespace
 
 bool syncFolder(const std::filesystem::path& folder) {
   if (!step("open")) return false;
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = step("fsync") && ::fsync(fd) == 0;
+  const bool ok = step("fsync") && ::fsync(fd) == 0;
+  const int error = errno;
   ::close(fd);
+  errno = error;
   return ok;
+}
+
+void sayFolderNotSynced(const std::filesystem::path& file, int error) {
+  const std::filesystem::path folder = file.parent_path();
+  std::fprintf(stderr, "skylance: %s could not be synced (%s): a power loss may still undo the new name of %s\n",
+               folder.empty() ? "." : folder.c_str(), std::strerror(error), file.filename().c_str());
 }
 
 bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -53,7 +66,7 @@ std::filesystem::path moveAside(const std::filesystem::path& file, std::string_v
       aside += std::to_string(n);
     }
     if (moveNoReplace(file, aside)) {
-      syncFolder(file.parent_path());
+      if (!syncFolder(file.parent_path())) sayFolderNotSynced(aside, errno);
       return aside;
     }
     if (errno != EEXIST) break;
@@ -97,20 +110,22 @@ int openRegularFile(const std::filesystem::path& file, int flags, OpenFailure& w
   int fd;
   do fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
+  struct stat st;
   if (fd < 0) {
     why = {errno == ENOENT ? OpenProblem::missing : errno == ELOOP ? OpenProblem::link : OpenProblem::unreadable,
            errno};
+    // Opened for writing, a folder says only EISDIR: what is there is said as such.
+    if (why.problem == OpenProblem::unreadable && ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      why = {kindOf(st.st_mode), 0};
     return -1;
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0) {
     why = {OpenProblem::unreadable, errno};
     ::close(fd);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    why = {S_ISDIR(st.st_mode) ? OpenProblem::folder : S_ISFIFO(st.st_mode) ? OpenProblem::pipe : OpenProblem::otherKind,
-           0};
+    why = {kindOf(st.st_mode), 0};
     ::close(fd);
     return -1;
   }
@@ -131,7 +146,8 @@ bool removeLeftover(const std::filesystem::path& temporary) {
   return step("unlink") && ::unlink(temporary.c_str()) == 0;
 }
 
-bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n, AtName atName) {
+bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n, AtName atName,
+                    int* folderSyncError) {
   const std::filesystem::path tmp = temporaryNameOf(file);
   // A run stopped here left it; anything else at the name makes the open fail.
   removeLeftover(tmp);
@@ -159,6 +175,10 @@ bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std
     errno = error;
     return false;
   }
-  syncFolder(file.parent_path());
+  const int syncError = syncFolder(file.parent_path()) ? 0 : errno;
+  if (folderSyncError)
+    *folderSyncError = syncError;
+  else if (syncError)
+    sayFolderNotSynced(file, syncError);
   return true;
 }

@@ -12,10 +12,14 @@
 
 // Makes a rename or a new file in `folder` survive power loss.
 bool syncFolder(const std::filesystem::path& folder);
+// Says on stderr that `file` has its new name but its folder could not be
+// synced, so a power loss may still take the name back.
+void sayFolderNotSynced(const std::filesystem::path& file, int error);
 // Renames without ever replacing a file already at `to`; false when one is there.
 bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Renames `file` to the first free name of file + suffix, + suffix + ".1", ...
-// and returns that name; empty when it could not be moved.
+// and returns that name; empty when it could not be moved. A folder that
+// cannot be synced afterwards is said.
 std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view suffix);
 // True when files can be made in `folder`.
 bool folderWritable(const std::filesystem::path& folder);
@@ -46,8 +50,12 @@ enum class AtName {
 // Makes `file` with exactly these bytes or leaves it as it was: written under
 // its temporary name, synced, then given its name, then the folder synced.
 // False with errno set when it was not made (EEXIST: the name is taken, or
-// something the game did not make holds the temporary name).
-bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n, AtName atName);
+// something the game did not make holds the temporary name). A folder that
+// cannot be synced leaves the file made (true): the error goes to
+// *folderSyncError when the caller asks for it (0 when synced), else stderr
+// says it.
+bool writeWholeFile(const std::filesystem::path& file, const uint8_t* bytes, std::size_t n, AtName atName,
+                    int* folderSyncError = nullptr);
 // The temporary name writeWholeFile writes under (never one the game lists).
 constexpr std::string_view temporarySuffix = ".tmp";
 std::filesystem::path temporaryNameOf(const std::filesystem::path& file);

@@ -10,6 +10,7 @@
 
 #include "engine/files.h"
 #include "engine/input.h"
+#include "platform/data_folder.h"
 
 uint8_t keyA = 0x0D, keyB = 0xC3, keyC = 0xC1, keyD = 0xC4;
 uint8_t musicVolume = 4, effectsVolume = 4;
@@ -141,8 +142,9 @@ void SaveFile::load() {
 bool SaveFile::save() {
   if (keepFile_) return false;  // said when it was loaded
   std::filesystem::path target = path();
+  // The data folder may have gone during play: made again as private as at start-up.
   std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
+  platform::makePrivateFolders(target.parent_path(), ec);
   std::vector<uint8_t> bytes;
   bytes.reserve(totalSize());
   for (const SaveField& field : fields_) {

@@ -34,9 +34,10 @@ class SaveFile {
   // A missing file changes nothing.
   void load();
   // Writes a temporary file beside the old one and renames it over, so a crash
-  // or a full disk never loses the settings. False when nothing was saved (and
-  // stderr says so, unless the load already said the file is kept); a
-  // damaged file that could not be moved aside is never overwritten.
+  // or a full disk never loses the settings; a missing folder is made again,
+  // private. False when nothing was saved (and stderr says so, unless the load
+  // already said the file is kept); a damaged file that could not be moved
+  // aside is never overwritten.
   bool save();
   uint32_t totalSize() const;
 

@@ -132,7 +132,11 @@ bool NameEntryScene::handleInput() {
   if (lastTypedLetter && lastKeyCode != keyA && lastKeyCode != keyB) keyboard->typeKey(lastTypedLetter);
   if (keyboard->text && keyboard->text[0]) setHighScoreName(newRank, keyboard->text);
   const bool finished = keyPressed(keyA) || keyPressed(keyB) || keyboard->done;
-  if (finished) enterScene(TransitionScene::start(this, HighScoreScene::instance(), TransitionType::CrossFade));
+  if (finished) {
+    // On disk now, not only at exit: a crash later in the run keeps the score.
+    if (configFile) configFile->save();
+    enterScene(TransitionScene::start(this, HighScoreScene::instance(), TransitionType::CrossFade));
+  }
   return used || finished;
 }
 
