@@ -66,10 +66,9 @@ GameApp::~GameApp() {
 }
 
 // What the player did is kept before the shell saves the settings file: the
-// stage being recorded, then whatever the screen on show would have kept on
-// its way on (a finished game's score, entered with an empty name).
+// screen on show keeps what its own way on would have kept (the stage being
+// recorded, a finished game's score entered with an empty name).
 void GameApp::quit() {
-  storeRecordingOnQuit();
   if (currentScene) currentScene->keepOnQuit();
   Application::quit();
 }
@@ -106,17 +105,21 @@ void GameApp::registerFonts() {
 void GameApp::registerFillStyles() { registerGameFillStyles(); }
 
 void GameApp::start() {
-  // Without the folder replays cannot be written; the game runs on regardless,
-  // and says so once.
-  std::error_code ec;
-  std::filesystem::create_directory(appFilePath("replay"), ec);
-  removeReplayLeftovers();
+  // Without the folders settings or replays cannot be kept; the game runs on
+  // regardless, and says each cause once (no recorded game says it again).
+  const std::string replayProblem = startReplayRecorder();
   const bool settingsKept = folderWritable(appDirectory());
-  const bool replaysKept = folderWritable(appFilePath("replay"));
+  std::error_code ec;
+  const bool replayFolderMissing = !std::filesystem::exists(std::filesystem::symlink_status(appFilePath("replay"), ec));
   // With no folder at all the platform has already said so.
-  if (platform::dataDirectoryFound() && (!settingsKept || !replaysKept))
-    std::fprintf(stderr, "skylance: %s cannot be written to: %s will not be kept\n", appDirectory().c_str(),
-                 settingsKept ? "replays" : replaysKept ? "settings" : "settings and replays");
+  if (platform::dataDirectoryFound()) {
+    if (!settingsKept)
+      std::fprintf(stderr, "skylance: %s cannot be written to: %s will not be kept\n", appDirectory().c_str(),
+                   !replayProblem.empty() && replayFolderMissing ? "settings and replays" : "settings");
+    if (!replayProblem.empty() && (settingsKept || !replayFolderMissing))
+      std::fprintf(stderr, "skylance: %s cannot hold replays (%s): replays will not be kept\n",
+                   appFilePath("replay").c_str(), replayProblem.c_str());
+  }
   settingsFile.reset(makeConfigFile());
   // With no folder there is nothing to read or write: the defaults serve.
   configFile = platform::dataDirectoryFound() ? settingsFile.get() : nullptr;

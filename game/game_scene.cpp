@@ -106,6 +106,7 @@ void GameScene::leave() {
   if (old && !old->parent && old != waitingShip.get()) delete old;  // given, but never joined the tree
   waitingShip = std::move(next);
   subject = waitingShip.get();
+  // A stage that ended was stored then; one left in play (a quit) is stored here.
   if (!replaying && recording) recordReplay(this, false);
   stopMusic(18);
   stopMusic(19);
@@ -138,6 +139,10 @@ bool GameScene::update() {
   decayChain(time);
   if (pendingScene && !transitionRunning) {
     stageBonus = stageBonusFor(ship());
+    // The stage has ended, lost, cleared or given up: it is stored now, not
+    // when the screen after it lets it go, so a run stopped on the way keeps
+    // it. No input is written after this frame, so the file plays as it ended.
+    if (!replaying && recording) recordReplay(this, false);
     // A playback that gives up goes back to the replay list, not the title.
     if (replaying && sceneChangeTarget(pendingScene) == titleScene() && titleScene())
       pendingScene = startTransition(this, replayScene(), 46);
@@ -178,22 +183,13 @@ void setPreviewShipType(Sprite* ship, uint8_t type) {
   }
 }
 
-// Quitting keeps the stage being recorded, or just finished and not yet
-// stored (game over, the way to the result screen), in the replay file. One
-// still in play (played, paused, or just begun behind its transition) ends
-// with the give-up word where the ship stands and the stage is left, as the
-// word would leave it; the others are stored as they would have ended, under
-// the screen that still shows them.
-void storeRecordingOnQuit() {
-  GameScene* game = GameScene::instance();
-  if (!game || replaying || !recording || !replayStageOpen()) return;
-  const bool inPlay = currentScene == game || currentScene == pauseScene() ||
-                      (currentScene && currentScene == TransitionScene::instance() && transitionTarget == game);
-  if (!inPlay) {
-    recordReplay(game, false);
-    return;
-  }
-  if (Sprite* s = game->subject; s && s->pc >= 0 && static_cast<std::size_t>(s->pc) < inputScriptWords)
-    game->inputScript[s->pc] = PlayerWord::EndGame;
-  game->leave();
+// Quitting keeps the stage being recorded (played, or just begun behind its
+// transition): it ends with the give-up word where the ship stands and the
+// stage is left, as the word would leave it. A stage that has ended was stored
+// on the frame it ended.
+void GameScene::keepOnQuit() {
+  if (replaying || !recording || !replayStageOpen()) return;
+  if (Sprite* s = subject; s && s->pc >= 0 && static_cast<std::size_t>(s->pc) < inputScriptWords)
+    inputScript[s->pc] = PlayerWord::EndGame;
+  leave();
 }

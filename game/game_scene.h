@@ -29,6 +29,8 @@ class GameScene : public Scene {
   bool handleInput() override;
   bool update() override;
   void draw() override;
+  // The stage in play is stored as a give-up where the ship stands.
+  void keepOnQuit() override;
 
   // Lets go of the subject: one outside the stage's tree is freed (the ship
   // waiting for the next stage, or one given), one in it goes with the tree.
@@ -80,7 +82,3 @@ uint16_t stageBonusFor(const PlayerShip* ship);
 Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t shipType, uint8_t weaponKind, uint8_t scoutWeaponKind);
 // setShipType then updateWeapon on a preview ship (anything else is left alone).
 void setPreviewShipType(Sprite* ship, uint8_t shipType);
-
-// Run before the program ends, so a recorded game keeps in its replay file
-// the stage being played (or paused), or just lost or cleared and not yet stored.
-void storeRecordingOnQuit();

@@ -63,6 +63,10 @@ bool PauseScene::update() {
   return Scene::update();
 }
 
+void PauseScene::keepOnQuit() {
+  if (GameScene* game = GameScene::instance()) game->keepOnQuit();
+}
+
 void PauseScene::resume() { replaceScene(GameScene::instance()); }
 
 void PauseScene::giveUp() {

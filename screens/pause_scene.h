@@ -15,6 +15,8 @@ class PauseScene : public Scene {
   bool handleInput() override;
   bool update() override;
   void draw() override;
+  // The game under the pause holds the stage: it keeps it as it would unpaused.
+  void keepOnQuit() override;
 
  private:
   PauseScene() = default;

@@ -278,11 +278,11 @@ TEST_F(StageTest, LeavingCarriesTheShipToTheNextStage) {
   scene->enter();
   // The recorder stored stage 1 and has stage 2 under way: the file is named
   // for the one stage it holds until stage 2 is stored, too.
-  const std::string name = replayFilePath.filename().string();
+  const std::string name = replayRecorder.game.file.filename().string();
   ASSERT_TRUE(isReplayFileName(name)) << name;
   EXPECT_EQ(name[12], '1');
   ReplayStage stored;
-  ASSERT_TRUE(readReplayStage(replayFilePath, 0, stored));
+  ASSERT_TRUE(readReplayStage(replayRecorder.game.file, 0, stored));
   EXPECT_EQ(scene->ship(), next);
   EXPECT_EQ(next->hitPoints, 23);
   EXPECT_EQ(next->lives, 1);
@@ -323,7 +323,7 @@ TEST_F(StageTest, ARecordedStageStoredInAReplayFilePlaysBackTheSame) {
   }
   scene->leave();
   recording = 0;
-  const std::string name = replayFilePath.filename().string();
+  const std::string name = replayRecorder.game.file.filename().string();
   ASSERT_TRUE(isReplayFileName(name)) << name;
 
   std::fill(std::begin(scene->inputScript), std::end(scene->inputScript), int16_t{0});
@@ -371,7 +371,7 @@ TEST_F(StageTest, PlaybackFliesInWithTheAuraTheRecordedGameShowed) {
   for (int i = 0; i < 20; ++i) step();
   scene->leave();
   recording = 0;
-  const std::string name = replayFilePath.filename().string();
+  const std::string name = replayRecorder.game.file.filename().string();
   ASSERT_TRUE(isReplayFileName(name)) << name;
   // The ship made for the game carries its type's aura; the clone carried
   // into the next stage is made as type 0 and keeps that aura's colours.

@@ -98,8 +98,9 @@ class ReplayFilesTest : public ::testing::Test {
     difficultySetting = 2;
     difficulty = 2;
     gameStartTime = {2007, 5, 1, 9, 30, 12};
-    replayFilePath.clear();
     testing_support::startedGame();
+    // The recorder as the game's start-up leaves it, for this test's folder.
+    startReplayRecorder();
     game = GameScene::instance();
     setShip(0);
   }
@@ -163,7 +164,7 @@ TEST_F(ReplayFilesTest, TwoRecordedStagesLayOutTheFile) {
   const fs::path file = recordTwoStages();
   ASSERT_TRUE(fs::exists(file));
   EXPECT_FALSE(fs::exists(dir / "replay" / "0705010930121.rep")) << "the first name is moved, not copied";
-  EXPECT_EQ(replayFilePath, file);
+  EXPECT_EQ(replayRecorder.game.file, file);
 
   const Bytes b = readFile(file);
   ASSERT_GT(b.size(), replayHeaderSize);
@@ -179,7 +180,7 @@ TEST_F(ReplayFilesTest, TwoRecordedStagesLayOutTheFile) {
     EXPECT_EQ(0, std::memcmp(&b[1 + 28 * stage], expected, replayStateSize)) << stage;
   }
   for (std::size_t at = 1 + 28 * 2; at < replayHeaderSize; ++at) EXPECT_EQ(b[at], 0) << "unfilled slot byte " << at;
-  for (uint8_t v : replayPlayerState) EXPECT_EQ(v, 0) << "zeroed after the stage end";
+  for (uint8_t v : replayRecorder.game.shipState) EXPECT_EQ(v, 0) << "zeroed after the stage end";
 
   // Each slice opens on its own with outside tools and holds exactly the input.
   ASSERT_TRUE(run("python3 --version") && run("unzip -v")) << "python3 and unzip are needed: ./check installs them";
@@ -261,61 +262,67 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
     const char* what;
     Bytes bytes;
     uint8_t stage;
+    const char* said;  // on stderr, after "is damaged ("
   };
+  const char* pastTheEnd = "its archive runs past the file's end";
+  const char* stateOut = "the ship's state it starts from is out of range";
   std::vector<Case> cases;
-  cases.push_back({"shorter than the header", Bytes(good.begin(), good.begin() + 100), 0});
-  cases.push_back({"archive cut short", Bytes(good.begin(), good.end() - 1), 1});
+  cases.push_back({"shorter than the header", Bytes(good.begin(), good.begin() + 100), 0,
+                   "the file is shorter than its 169-byte header"});
+  cases.push_back({"archive cut short", Bytes(good.begin(), good.end() - 1), 1, pastTheEnd});
   {
     Bytes b = good;
     setU32(b, 29 + 20, uint32_t(good.size()) + 10);
-    cases.push_back({"offset past the end", b, 1});
+    cases.push_back({"offset past the end", b, 1, pastTheEnd});
   }
   {
     Bytes b = good;
     setU32(b, 29 + 24, size1 + 1);
-    cases.push_back({"size past the end", b, 1});
+    cases.push_back({"size past the end", b, 1, pastTheEnd});
   }
   {
     Bytes b = good;
     setU32(b, 29 + 20, 0xFFFFFF00u);
     setU32(b, 29 + 24, 0x200);
-    cases.push_back({"offset and size wrap around", b, 1});
+    cases.push_back({"offset and size wrap around", b, 1, pastTheEnd});
   }
   {
     Bytes b = good;
     setU32(b, 29 + 20, 0);
-    cases.push_back({"offset into the header", b, 1});
+    cases.push_back({"offset into the header", b, 1, "its archive starts inside the header"});
   }
   {
     Bytes b = good;
     std::fill(b.begin() + 29, b.begin() + 57, 0);
-    cases.push_back({"slot never filled", b, 1});
+    cases.push_back({"slot never filled", b, 1, "it was never stored"});
   }
   {
     Bytes b = good;
     b[0] = 7;
-    cases.push_back({"difficulty out of range", b, 1});
+    cases.push_back({"difficulty out of range", b, 1, "its difficulty is out of range"});
   }
   {
     Bytes b = good;
     b[29 + 18] = 9;
-    cases.push_back({"ship type out of range", b, 1});
+    cases.push_back({"ship type out of range", b, 1, stateOut});
   }
   for (uint16_t lives : {uint16_t(replayMaxLives + 1), uint16_t(65535)}) {
     Bytes b = good;
     b[29 + 2] = uint8_t(lives);
     b[29 + 3] = uint8_t(lives >> 8);
-    cases.push_back({lives == 65535 ? "65,535 lives" : "lives just out of range", b, 1});
+    cases.push_back({lives == 65535 ? "65,535 lives" : "lives just out of range", b, 1, stateOut});
   }
   {
     Bytes b = good;
     for (uint32_t i = off1; i < off1 + size1; ++i) b[i] = uint8_t(i * 13);
-    cases.push_back({"not a zip archive", b, 1});
+    cases.push_back({"not a zip archive", b, 1, "its archive does not open"});
   }
-  cases.push_back({"entry too short", withStage1Archive(archiveWith(Bytes(1000, 2), u"fsm")), 1});
-  cases.push_back({"entry too long", withStage1Archive(archiveWith(Bytes(replayInputBytes + 1, 2), u"fsm")), 1});
-  cases.push_back({"no fsm entry", withStage1Archive(archiveWith(stageBytes(1), u"FSM")), 1});
-  cases.push_back({"CRC mismatch", crcBroken(), 1});
+  cases.push_back({"entry too short", withStage1Archive(archiveWith(Bytes(1000, 2), u"fsm")), 1,
+                   "its input is 1000 bytes, not 331070"});
+  cases.push_back({"entry too long", withStage1Archive(archiveWith(Bytes(replayInputBytes + 1, 2), u"fsm")), 1,
+                   "its input is 331071 bytes, not 331070"});
+  cases.push_back({"no fsm entry", withStage1Archive(archiveWith(stageBytes(1), u"FSM")), 1, "its archive holds no input"});
+  cases.push_back({"CRC mismatch", crcBroken(), 1, "its input fails its CRC check"});
 
   const fs::path file = dir / "replay" / "0705010930122.rep";
   for (const Case& c : cases) {
@@ -323,7 +330,12 @@ TEST_F(ReplayFilesTest, DamagedAndHostileFilesAreRefused) {
     std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0x1234));
     difficulty = 1;
     setShip(0);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(loadReplayStage("0705010930122.rep", c.stage)) << c.what;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "skylance: " + file.string() + " is damaged (" + c.said + "): stage " + std::to_string(c.stage + 1) +
+                       " is not played\n")
+        << c.what;
     EXPECT_TRUE(shipUntouched()) << c.what;
     EXPECT_EQ(difficulty, 1) << c.what;
     std::size_t touched = 0;
@@ -366,7 +378,7 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   // No folder: the game goes on, and no stage end writes anywhere.
   fs::remove_all(dir / "replay");
   recordStage(0);
-  EXPECT_TRUE(replayFilePath.empty());
+  EXPECT_FALSE(replayRecorder.game.recorded());
   recordStage(1);
   EXPECT_FALSE(fs::exists(dir / "replay"));
 
@@ -376,9 +388,9 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   const Bytes other(200, 0xAB);
   writeFile(dir / "replay" / "0705010930122.rep", other);
   recordStage(0);
-  EXPECT_EQ(replayFilePath, dir / "replay" / "0705010930131.rep");
+  EXPECT_EQ(replayRecorder.game.file, dir / "replay" / "0705010930131.rep");
   recordStage(1);
-  EXPECT_EQ(replayFilePath, dir / "replay" / "0705010930132.rep");
+  EXPECT_EQ(replayRecorder.game.file, dir / "replay" / "0705010930132.rep");
   EXPECT_EQ(readFile(dir / "replay" / "0705010930122.rep"), other);
 
   // A file that turns up at the next name during a game: the move must not
@@ -386,7 +398,7 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   // the one stage its name counts. The recording ends there.
   recordStage(0);  // seconds 12 and 13 are taken
   const fs::path first = dir / "replay" / "0705010930141.rep";
-  EXPECT_EQ(replayFilePath, first);
+  EXPECT_EQ(replayRecorder.game.file, first);
   const Bytes one = readFile(first);
   writeFile(dir / "replay" / "0705010930142.rep", other);
   ::testing::internal::CaptureStderr();
@@ -398,7 +410,7 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(readFile(dir / "replay" / "0705010930142.rep"), other);
-  EXPECT_TRUE(replayFilePath.empty());
+  EXPECT_FALSE(replayRecorder.game.recorded());
   EXPECT_FALSE(fs::exists(dir / "replay" / "0705010930143.rep"));
   const Bytes b = readFile(first);
   EXPECT_EQ(b, one) << "the file as it was after its one stage";
@@ -426,11 +438,11 @@ TEST_F(ReplayFilesTest, AFolderThatCannotHoldReplaysIsSaidAtOnce) {
   setShip(0);
   recordReplay(game, true);
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot hold replays (" + std::string(std::strerror(ENOTDIR)) + "); this game is not recorded"),
+  EXPECT_NE(err.find((folder.string() + " cannot hold replays (it is a file); this game is not recorded")),
             std::string::npos)
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_TRUE(replayFilePath.empty());
+  EXPECT_FALSE(replayRecorder.game.recorded());
   ::testing::internal::CaptureStderr();
   fillInput(0);
   recordReplay(game, false);
@@ -453,9 +465,9 @@ TEST_F(ReplayFilesTest, AFolderThatCannotHoldReplaysIsSaidAtOnce) {
     }
   }
   recordStage(0);
-  EXPECT_EQ(replayFilePath, folder / "0705011130121.rep");
+  EXPECT_EQ(replayRecorder.game.file, folder / "0705011130121.rep");
   ReplayStage st;
-  EXPECT_TRUE(readReplayStage(replayFilePath, 0, st));
+  EXPECT_TRUE(readReplayStage(replayRecorder.game.file, 0, st));
 }
 
 // Only what the game left at a temporary name goes at start-up: a link or a
@@ -476,11 +488,11 @@ TEST_F(ReplayFilesTest, OnlyTheGamesOwnLeftoversGo) {
   EXPECT_EQ(readFile(target), Bytes(3, 0x33));
   recordStage(0);
   recordStage(1);
-  EXPECT_EQ(replayFilePath, folder / "0705010930122.rep");
+  EXPECT_EQ(replayRecorder.game.file, folder / "0705010930122.rep");
   // Later seconds' planted names: the game passes them and they stay.
   gameStartTime = {2007, 5, 1, 9, 30, 13};
   recordStage(0);
-  EXPECT_EQ(replayFilePath, folder / "0705010930161.rep");
+  EXPECT_EQ(replayRecorder.game.file, folder / "0705010930161.rep");
   EXPECT_TRUE(fs::is_symlink(folder / "0705010930131.rep.tmp"));
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "0705010930153.rep.tmp")));
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
@@ -498,7 +510,7 @@ TEST_F(ReplayFilesTest, ANewRecordingNeverWritesOverAnotherFileOrThroughALink) {
   fs::create_symlink(dir / "nowhere", dir / "replay" / "0705010930145.rep");
   recordStage(0);
   const fs::path mine = dir / "replay" / "0705010930151.rep";
-  EXPECT_EQ(replayFilePath, mine);
+  EXPECT_EQ(replayRecorder.game.file, mine);
   EXPECT_EQ(readFile(dir / "replay" / "0705010930121.rep"), older);
   EXPECT_EQ(readFile(target), Bytes(10, 0x11));
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
@@ -517,7 +529,7 @@ TEST_F(ReplayFilesTest, ANewRecordingNeverWritesOverAnotherFileOrThroughALink) {
     gameStartTime = c.start;
     writeFile(dir / "replay" / replayFileName(c.start, 1), older);
     recordStage(0);
-    EXPECT_EQ(replayFilePath, dir / "replay" / c.next);
+    EXPECT_EQ(replayRecorder.game.file, dir / "replay" / c.next);
   }
 }
 
@@ -647,7 +659,6 @@ TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesB
     SCOPED_TRACE(c.name);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    replayFilePath.clear();
     ::testing::internal::CaptureStderr();
     for (int stage = 0; stage < 4; ++stage) {
       stageIndex = uint8_t(stage);
@@ -691,4 +702,177 @@ TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesB
     }
   }
   fileCallFault = nullptr;
+}
+
+namespace {
+
+// The file-system calls the recorder makes, counted; from call failAt on (or
+// at that call alone) each fails with failError.
+int callsSeen = 0;
+int failAt = 0;
+bool failFromThenOn = false;
+int failError = 0;
+int failCounted(const char*) {
+  ++callsSeen;
+  return callsSeen == failAt || (failFromThenOn && failAt > 0 && callsSeen > failAt) ? failError : 0;
+}
+
+}  // namespace
+
+// Another game's replay made under this game's planned name after the plan:
+// the first stored stage never replaces it, and this game takes the next
+// free second.
+TEST_F(ReplayFilesTest, TheFirstStoredStageNeverReplacesAFileThatTookItsName) {
+  const fs::path folder = dir / "replay";
+  struct Case {
+    const char* what;
+    std::vector<const char*> taken;  // made between the plan and the stage's end
+    const char* mine;
+  };
+  for (const Case& c : {Case{"the planned name", {"0705010930121.rep"}, "0705010930131.rep"},
+                        Case{"it and a later name of the next second", {"0705010930121.rep", "0705010930133.rep"},
+                             "0705010930141.rep"},
+                        Case{"a link at the planned name", {"link:0705010930121.rep"}, "0705010930131.rep"}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const Bytes other = readFile(recordTwoStages());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = dir / "target.rep";
+    writeFile(target, other);
+    stageIndex = 0;
+    setShip(0);
+    recordReplay(game, true);
+    ASSERT_EQ(replayRecorder.game.plannedFile, folder / "0705010930121.rep");
+    for (std::string name : c.taken) {
+      if (name.rfind("link:", 0) == 0)
+        fs::create_symlink(target, folder / name.substr(5));
+      else
+        writeFile(folder / name, other);
+    }
+    fillInput(0);
+    recordReplay(game, false);
+    EXPECT_EQ(replayRecorder.game.file, folder / c.mine);
+    for (std::string name : c.taken) {
+      const bool link = name.rfind("link:", 0) == 0;
+      const fs::path p = folder / (link ? name.substr(5) : name);
+      EXPECT_EQ(fs::is_symlink(p), link) << p;
+      EXPECT_EQ(readFile(p), other) << p;
+    }
+    EXPECT_EQ(readFile(target), other);
+    ReplayStage st;
+    ASSERT_TRUE(readReplayStage(folder / c.mine, 0, st));
+    EXPECT_EQ(st.input[2 * 500], uint8_t(inputWord(0, 500)));
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(folder)) files += (void(e), 1);
+    EXPECT_EQ(files, c.taken.size() + 1) << "nothing else was left";
+  }
+}
+
+// Each file-system call of a three-stage recording failing in turn, alone and
+// from then on (a disk gone bad), with EIO and with ENOSPC: no slot of the
+// file left names bytes past its end, every stage its name counts plays, and
+// the failure is said once.
+TEST_F(ReplayFilesTest, AFailingFileCallLeavesNoSlotPastTheEndAndIsSaidOnce) {
+  const fs::path folder = dir / "replay";
+  // The three stages, and a fourth that must write nothing once one has failed.
+  auto recordOnward = [&] {
+    for (int stage = 0; stage < 4; ++stage) recordStage(stage);
+  };
+  // The calls each stage's storing makes, from a run where none fails.
+  std::vector<int> callsBefore;  // calls made before each stage's start
+  fileCallFault = failCounted;
+  callsSeen = 0;
+  failAt = 0;
+  for (int stage = 0; stage < 3; ++stage) {
+    callsBefore.push_back(callsSeen);
+    recordStage(stage);
+  }
+  const int total = callsSeen;
+  fileCallFault = nullptr;
+  ASSERT_GE(total, 6 + 7 + 7) << "each stage writes, syncs, renames and syncs the folder";
+  auto stageOfCall = [&](int call) {
+    int s = 0;
+    while (s + 1 < 3 && call > callsBefore[s + 1]) ++s;
+    return s;
+  };
+
+  for (int error : {EIO, ENOSPC})
+    for (bool fromThenOn : {false, true})
+      for (int call = 1; call <= total; ++call) {
+        SCOPED_TRACE(std::string(std::strerror(error)) + (fromThenOn ? ", every call from call " : ", call ") +
+                     std::to_string(call));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        callsSeen = 0;
+        failAt = call;
+        failFromThenOn = fromThenOn;
+        failError = error;
+        fileCallFault = failCounted;
+        ::testing::internal::CaptureStderr();
+        recordOnward();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        fileCallFault = nullptr;
+        failAt = 0;
+
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(std::strerror(error)), std::string::npos) << err;
+        const int failedStage = stageOfCall(call);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        ASSERT_LE(names.size(), 1u) << "nothing but the replay is left";
+        const bool stored = err.find(" is stored in ") != std::string::npos;
+        const int counted = names.empty() ? 0 : names[0][12] - '0';
+        EXPECT_EQ(counted, failedStage + (stored ? 1 : 0)) << err;
+        if (names.empty()) continue;
+        ASSERT_TRUE(isReplayFileName(names[0])) << names[0];
+        const Bytes b = readFile(folder / names[0]);
+        ASSERT_GE(b.size(), replayHeaderSize);
+        for (int slot = 0; slot < 6; ++slot) {
+          const uint32_t offset = u32(b, 1 + 28 * slot + 20), size = u32(b, 1 + 28 * slot + 24);
+          if (size == 0) continue;
+          EXPECT_GE(offset, replayHeaderSize) << "slot " << slot;
+          EXPECT_LE(uint64_t(offset) + size, b.size()) << "slot " << slot << " names bytes past the end";
+        }
+        for (int stage = 0; stage < counted; ++stage) {
+          ReplayStage st;
+          EXPECT_TRUE(readReplayStage(folder / names[0], uint8_t(stage), st)) << "stage " << stage + 1;
+        }
+      }
+  fileCallFault = nullptr;
+}
+
+// The game's file turned into something else between two stages: said as
+// what it now is, in config.dat's words, and left as it is.
+TEST_F(ReplayFilesTest, AReplayFileThatBecameSomethingElseIsSaidAsWhatItIs) {
+  const fs::path folder = dir / "replay";
+  for (const char* what : {"a folder", "a pipe", "a link", "missing"}) {
+    SCOPED_TRACE(what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    recordStage(0);
+    const fs::path file = folder / "0705010930121.rep";
+    ASSERT_EQ(replayRecorder.game.file, file);
+    const Bytes one = readFile(file);
+    fs::remove(file);
+    const std::string kind = what;
+    if (kind == "a folder")
+      fs::create_directory(file);
+    else if (kind == "a pipe")
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    else if (kind == "a link")
+      writeFile(dir / "elsewhere.rep", one), fs::create_symlink(dir / "elsewhere.rep", file);
+    ::testing::internal::CaptureStderr();
+    recordStage(1);
+    recordStage(2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "skylance: stage 2 could not be written to " + file.string() + " (it is " + kind +
+                       "); this game records no more\n");
+    EXPECT_FALSE(replayRecorder.game.recorded());
+    EXPECT_FALSE(fs::exists(folder / "0705010930122.rep"));
+    if (kind == "a link") {
+      EXPECT_EQ(readFile(dir / "elsewhere.rep"), one) << "nothing is written through the link";
+    }
+  }
 }

@@ -310,7 +310,8 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
     const char* name;
     const char* said;  // on stderr; empty: only the sound
   };
-  for (const Case& c : {Case{"short", ""}, Case{"slot-past-end", ""}, Case{"pipe", "is a pipe"},
+  for (const Case& c : {Case{"short", "is damaged (the file is shorter than its 169-byte header)"},
+                        Case{"slot-past-end", "is damaged (its archive runs past the file's end)"}, Case{"pipe", "is a pipe"},
                         Case{"folder", "is a folder"}, Case{"dangling-link", "is a link"}, Case{"link", "is a link"},
                         Case{"gone", "is missing"}}) {
     SCOPED_TRACE(c.name);
@@ -336,19 +337,25 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
       fs::create_symlink(good, file);  // a good file, but elsewhere
     }
     const std::string before = kindOf(file);
-    // Should PLAY wait on the pipe for a writer, the watcher opens its other
-    // end and lets it go. That it had to is the failure; the time it waits
-    // first only keeps a hang from stopping the run, and measures nothing.
+    // Should PLAY wait on the pipe for a writer, the watcher lets it go by
+    // opening the other end. A writer's open that does not wait succeeds only
+    // while someone holds the pipe open to read: at the watcher's look, that is
+    // PLAY stuck in its open. The pause before it only bounds a hang; a slow
+    // tap leaves no reader to find.
     std::mutex watchLock;
     std::condition_variable watchWake;
     bool done = false;
     std::atomic<bool> steppedIn{false};
     std::thread watch([&] {
       std::unique_lock<std::mutex> hold(watchLock);
-      while (!watchWake.wait_for(hold, std::chrono::seconds(30), [&] { return done; })) {
-        steppedIn = true;
-        int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
+      while (!watchWake.wait_for(hold, std::chrono::seconds(10), [&] { return done; })) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+        int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          steppedIn = true;
+          ::close(fd);
+        }
       }
     });
     takeSounds();
@@ -366,12 +373,15 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
     } else {
       EXPECT_EQ(err, "");
     }
-    // Held, PLAY is refused once, not every frame.
+    // Held, PLAY is refused once, not every frame, and said once.
+    ::testing::internal::CaptureStderr();
     hl::setKeyHeld(keyA, true);
     for (int i = 0; i < 10; ++i) frame();
     hl::setKeyHeld(keyA, false);
     frame();
+    const std::string heldErr = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(takeSounds(), std::vector<int>{menu::refuseSound});
+    EXPECT_EQ(std::count(heldErr.begin(), heldErr.end(), '\n'), 1) << heldErr;
     {
       std::lock_guard<std::mutex> g(watchLock);
       done = true;
@@ -424,10 +434,9 @@ std::vector<std::string> recordTwelve() {
     std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
     game->inputScript[500] = int16_t(k + 1);
     recordReplay(game, false);
-    newestFirst[k] = replayFilePath.filename().string();
+    newestFirst[k] = replayRecorder.game.file.filename().string();
   }
   recording = 0;
-  replayFilePath.clear();
   game->dropSubject();
   return newestFirst;
 }
@@ -507,6 +516,131 @@ TEST(ReplayListPlayed, TheFileWatchedIsTheOneSelectedOnReturn) {
       }
     }
 
+    list->leave();
+    currentScene = nullptr;
+    flight.shutDown();
+    replaying = 0;
+    replaySelection = {};
+  }
+  gameStartTime = savedStart;
+  difficulty = savedDifficulty;
+  stageIndex = savedStage;
+}
+
+
+// Twelve three-stage replays made by the game's recorder, newest first. Each
+// stage is a flight with no input that gives up at word `giveUpAt` (as MENU
+// on the pause screen leaves it); word `markerAt`, never reached, is
+// 10 k + stage + 1 for the k-th newest file.
+constexpr std::size_t giveUpAt = 400, markerAt = 100000;
+std::vector<std::string> recordTwelveOfThreeStages() {
+  GameScene* game = GameScene::instance();
+  game->dropSubject();
+  game->subject = new PlayerShip(120, 280, 0, shipImageSet);
+  recording = 1;
+  replaying = 0;
+  std::vector<std::string> newestFirst(12);
+  for (int k = 11; k >= 0; --k) {
+    gameStartTime = {2007, 5, 1, 9, 30, 11 - k};
+    for (uint8_t stage = 0; stage < 3; ++stage) {
+      stageIndex = stage;
+      recordReplay(game, true);
+      std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(MotionOp::Yield));
+      game->inputScript[giveUpAt] = PlayerWord::EndGame;
+      game->inputScript[markerAt] = int16_t(10 * k + stage + 1);
+      recordReplay(game, false);
+    }
+    newestFirst[k] = replayRecorder.game.file.filename().string();
+  }
+  recording = 0;
+  stageIndex = 0;
+  game->dropSubject();
+  return newestFirst;
+}
+
+// From the game's own start-up: the third stage of the 11th file chosen, the
+// list scrolled two rows (one more than the file needs), watched and left by
+// BACK, by the menu corner, or at the stage's own end: the list comes back
+// with the same file highlighted, the same stage chosen and the same scroll,
+// and PLAY plays that stage again.
+TEST(ReplayListPlayed, TheStageChosenAndTheScrollAreKeptOnReturn) {
+  enum class Back { Key, MenuCorner, StageEnd };
+  struct Case {
+    const char* name;
+    Back back;
+  };
+  const platform::LocalTime savedStart = gameStartTime;
+  const uint8_t savedDifficulty = difficulty, savedStage = stageIndex;
+  for (const Case& c : {Case{"back-key", Back::Key}, Case{"menu-corner", Back::MenuCorner},
+                        Case{"stage-end", Back::StageEnd}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::freshMachine(std::string("replay-list-stage-kept-") + c.name);
+    GameApp app;
+    testing_support::GameFlight flight(app);
+    ASSERT_TRUE(flight.startUp());
+    const std::vector<std::string> files = recordTwelveOfThreeStages();
+    ReplayScene* list = ReplayScene::instance();
+    GameScene* game = GameScene::instance();
+    constexpr int file = 10, stage = 2, firstRow = 2;
+    const int marker = 10 * file + stage + 1;
+
+    while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+    flight.frames(1);
+    for (int n = 0; n < 5 && titleSelectedItem != 1; ++n) flight.press(platform::keys::Down);
+    flight.press(keyA);
+    ASSERT_GE(flight.waitFor(list, 200), 0);
+    ASSERT_EQ(replayCount, 12);
+    for (int n = 0; n < 11; ++n) flight.press(platform::keys::Down);
+    flight.press(platform::keys::Up);
+    flight.press(platform::keys::Right);
+    flight.press(platform::keys::Right);
+    struct Shown {
+      std::string file;
+      int stage, firstRow;
+      bool operator==(const Shown&) const = default;
+    };
+    auto shown = [&] {
+      const uint16_t sel = replaySelection.file;
+      return Shown{sel < replayCount ? replayNames.get(sel) : "(none)", replaySelection.stage,
+                   list->scrollBar->firstRow};
+    };
+    const Shown chosen{files[file], stage, firstRow};
+    ASSERT_EQ(shown(), chosen);
+    ASSERT_EQ(replaySelection.stageCount, 3);
+
+    auto play = [&] {
+      flight.press(keyA);
+      return flight.waitFor(game, 200) >= 0 ? game->inputScript[markerAt] : -1;
+    };
+    ASSERT_EQ(play(), marker) << "PLAY played the stage chosen";
+    ASSERT_EQ(stageIndex, stage);
+    switch (c.back) {
+      case Back::Key:
+        flight.frames(30);
+        flight.press(keyB);
+        break;
+      case Back::MenuCorner:
+        flight.frames(30);
+        hl::stylusDown(230, 5);
+        flight.frames(1);
+        hl::stylusUp();
+        break;
+      case Back::StageEnd:
+        break;
+    }
+    int played = 0;
+    for (; played < 600 && currentScene == game; ++played) flight.frames(1);
+    if (c.back == Back::StageEnd) {
+      EXPECT_GT(played, 100) << "the stage flew to its give-up word";
+    }
+    ASSERT_GE(flight.waitFor(list, 400), 0);
+    flight.frames(1);
+    EXPECT_EQ(shown(), chosen) << "on return: " << shown().file << " stage " << shown().stage << " first row "
+                               << shown().firstRow;
+    EXPECT_EQ(replaySelection.stageCount, 3);
+    EXPECT_EQ(play(), marker) << "PLAY on return";
+
+    for (int n = 0; n < 400 && currentScene != list; ++n) flight.frames(1);
     list->leave();
     currentScene = nullptr;
     flight.shutDown();

@@ -31,14 +31,7 @@ void loadShipState(Sprite* ship, const uint8_t in[replayStateSize]) {
   if (auto* s = dynamic_cast<PlayerShip*>(ship)) s->loadState(&st);
 }
 
-std::filesystem::path replayFilePath;
-uint8_t replayPlayerState[replayStateSize] = {};
-
-namespace {
-// One end per start: a second end would append another archive and rewrite
-// the slot with the zeroed state.
-bool stageOpen = false;
-}  // namespace
+ReplayRecorder replayRecorder;
 
 namespace {
 
@@ -47,6 +40,7 @@ bool readAll(int fd, uint8_t* bytes, std::size_t n, off_t at) {
   while (n > 0) {
     ssize_t r = ::pread(fd, bytes, n, at);
     if (r < 0 && errno == EINTR) continue;
+    if (r == 0) errno = ENODATA;  // cut short since it was measured
     if (r <= 0) return false;
     bytes += r;
     n -= static_cast<std::size_t>(r);
@@ -68,14 +62,7 @@ bool stateInRange(const uint8_t* s) {
          scoutWeapon <= 1 && bombs <= 5 && s[18] <= 2;
 }
 
-// The time stamp in the current game's file names: the game's start, or the
-// first later second whose names no other file holds.
-platform::LocalTime replayNameTime{};
-// The difficulty the game started with, for the file made at its first stored stage.
-uint8_t replayDifficulty = 0;
-// The file is on disk under replayFilePath; before that the path is the name
-// it will be made under.
-bool fileMade = false;
+ReplayRecorder::Game& rec = replayRecorder.game;
 
 void nextSecond(platform::LocalTime& t) {
   if (++t.second < 60) return;
@@ -126,20 +113,41 @@ bool firstFreeStamp(platform::LocalTime& t) {
   return false;
 }
 
+// Why `folder` cannot hold replays, or "" when it can: a folder (or a link to
+// one) that can be listed and written to.
+std::string replayFolderProblem(const std::filesystem::path& folder) {
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) {
+    if (::stat(folder.c_str(), &st) != 0) return errno == ENOENT ? "it is a link to nothing" : std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "it is a link to something that is not a folder";
+  } else if (!S_ISDIR(st.st_mode)) {
+    return S_ISREG(st.st_mode) ? "it is a file" : S_ISFIFO(st.st_mode) ? "it is a pipe" : "it is not a folder";
+  }
+  if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
 // A new game: its names are picked now, and the file is made when its first
-// stage is stored. A folder that cannot hold replays is said here, once.
+// stage is stored. A folder that cannot hold replays is said here, unless it
+// has been said already in this run.
 void planRecording() {
-  replayFilePath.clear();
-  fileMade = false;
-  replayDifficulty = difficultySetting;
+  rec = ReplayRecorder::Game{};
+  const std::filesystem::path folder = appFilePath("replay");
   platform::LocalTime t = gameStartTime;
-  if (!firstFreeStamp(t)) {
-    std::fprintf(stderr, "skylance: %s cannot hold replays (%s); this game is not recorded\n",
-                 appFilePath("replay").c_str(), std::strerror(errno));
+  std::string problem = replayFolderProblem(folder);
+  if (problem.empty() && !firstFreeStamp(t)) problem = std::strerror(errno);
+  if (!problem.empty()) {
+    if (!replayRecorder.folderProblemSaid)
+      std::fprintf(stderr, "skylance: %s cannot hold replays (%s); this game is not recorded\n", folder.c_str(),
+                   problem.c_str());
+    replayRecorder.folderProblemSaid = true;
     return;
   }
-  replayNameTime = t;
-  replayFilePath = replayFolderPath(replayFileName(t, 1));
+  replayRecorder.folderProblemSaid = false;
+  rec.difficulty = difficultySetting;
+  rec.nameTime = t;
+  rec.plannedFile = replayFolderPath(replayFileName(t, 1));
 }
 
 // The stage's input words in a zip archive of their own; empty when it could not be made.
@@ -163,13 +171,19 @@ std::vector<uint8_t> stageArchive() {
 }
 
 std::filesystem::path nameAfterThisStage() {
-  return replayFolderPath(replayFileName(replayNameTime, stageIndex + 1));
+  return replayFolderPath(replayFileName(rec.nameTime, stageIndex + 1));
 }
 
-// Where a stage could not be stored, and why.
+// Where a stage went wrong, and why.
 struct StoreFailure {
+  enum Kind {
+    notStored,        // the file keeps the stages before it (or there is none)
+    fileLost,         // the file is no longer a plain file of ours
+    storedNotSynced,  // stored and named, but its folder could not be synced
+  };
+  Kind kind = notStored;
   std::filesystem::path where;
-  int error = 0;
+  std::string reason;
 };
 
 // The first stored stage makes the file, whole, under the name of the stages
@@ -177,9 +191,9 @@ struct StoreFailure {
 // next free second.
 bool storeFirstStage(const std::vector<uint8_t>& archive, StoreFailure& failure) {
   ReplayFile file;
-  file.difficulty = replayDifficulty;
+  file.difficulty = rec.difficulty;
   ReplaySlot& slot = file.slots[stageIndex];
-  std::memcpy(slot.playerState, replayPlayerState, replayStateSize);
+  std::memcpy(slot.playerState, rec.shipState, replayStateSize);
   slot.offset = replayHeaderSize;
   slot.size = static_cast<uint32_t>(archive.size());
   std::vector<uint8_t> bytes(replayHeaderSize);
@@ -187,16 +201,21 @@ bool storeFirstStage(const std::vector<uint8_t>& archive, StoreFailure& failure)
   bytes.insert(bytes.end(), archive.begin(), archive.end());
   for (int round = 0; round < 3; ++round) {
     failure.where = nameAfterThisStage();
-    if (writeWholeFile(failure.where, bytes.data(), bytes.size(), AtName::keep)) {
-      replayFilePath = failure.where;
-      fileMade = true;
-      return true;
+    int syncError = 0;
+    if (writeWholeFile(failure.where, bytes.data(), bytes.size(), AtName::keep, &syncError)) {
+      rec.file = failure.where;
+      rec.plannedFile.clear();
+      if (syncError == 0) return true;
+      failure.kind = StoreFailure::storedNotSynced;
+      failure.reason = std::strerror(syncError);
+      return false;
     }
-    failure.error = errno;
-    platform::LocalTime t = replayNameTime;
+    const int error = errno;
+    failure.reason = std::strerror(error);
+    platform::LocalTime t = rec.nameTime;
     nextSecond(t);
-    if (failure.error != EEXIST || !firstFreeStamp(t)) return false;
-    replayNameTime = t;
+    if (error != EEXIST || !firstFreeStamp(t)) return false;
+    rec.nameTime = t;
   }
   return false;
 }
@@ -204,22 +223,30 @@ bool storeFirstStage(const std::vector<uint8_t>& archive, StoreFailure& failure)
 // A later stage: its archive is appended and synced, then its slot written
 // and synced, and only then is the file renamed to the count that includes
 // it. A stage that cannot be stored whole is taken out again, so the file
-// keeps the stages its name counts.
+// keeps the stages its name counts, and no slot names bytes the file lacks.
 bool storeLaterStage(const std::vector<uint8_t>& archive, StoreFailure& failure) {
-  failure.where = replayFilePath;
+  failure.where = rec.file;
   OpenFailure why;
-  int fd = openRegularFile(replayFilePath, O_RDWR, why);
+  const int fd = openRegularFile(rec.file, O_RDWR, why);
+  if (fd < 0) {
+    failure.kind = StoreFailure::fileLost;
+    failure.reason = why.problem == OpenProblem::unreadable ? std::strerror(why.error) : "it is " + describe(why);
+    return false;
+  }
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < off_t(replayHeaderSize) ||
-      uint64_t(st.st_size) + archive.size() > UINT32_MAX) {
-    failure.error = fd < 0 && why.error ? why.error : EINVAL;
-    if (fd >= 0) ::close(fd);
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || st.st_size < off_t(replayHeaderSize) || uint64_t(st.st_size) + archive.size() > UINT32_MAX) {
+    failure.kind = StoreFailure::fileLost;
+    failure.reason = !statted                               ? std::strerror(errno)
+                     : st.st_size < off_t(replayHeaderSize) ? "it is shorter than its header"
+                                                            : "it is too long";
+    ::close(fd);
     return false;
   }
   const off_t end = st.st_size;
   const off_t slotAt = off_t(1 + replaySlotSize * stageIndex);
   ReplaySlot slot;
-  std::memcpy(slot.playerState, replayPlayerState, replayStateSize);
+  std::memcpy(slot.playerState, rec.shipState, replayStateSize);
   slot.offset = static_cast<uint32_t>(end);
   slot.size = static_cast<uint32_t>(archive.size());
   uint8_t record[replaySlotSize];
@@ -227,50 +254,74 @@ bool storeLaterStage(const std::vector<uint8_t>& archive, StoreFailure& failure)
   // The archive goes down first and the slot only once it is whole, so a slot
   // never names bytes that are not there.
   bool ok = writeAll(fd, archive.data(), archive.size(), end) && syncData(fd);
-  bool slotWritten = false;
-  if (ok) ok = slotWritten = writeAll(fd, record, sizeof record, slotAt) && syncData(fd);
-  if (!ok) failure.error = errno;
+  // Any slot write tried may have reached the file, whole or in part.
+  bool slotTouched = false;
+  if (ok) {
+    slotTouched = true;
+    ok = writeAll(fd, record, sizeof record, slotAt) && syncData(fd);
+  }
+  if (!ok) failure.reason = std::strerror(errno);
   const std::filesystem::path next = nameAfterThisStage();
-  if (ok && next != replayFilePath) {
-    ok = moveNoReplace(replayFilePath, next);
-    if (ok) {
-      replayFilePath = next;
-      syncFolder(next.parent_path());
-    } else {
-      failure = {next, errno};
-    }
+  bool renamed = false;
+  if (ok && next != rec.file) {
+    ok = renamed = moveNoReplace(rec.file, next);
+    if (ok)
+      rec.file = next;
+    else
+      failure = {StoreFailure::notStored, next, std::strerror(errno)};
   }
   if (!ok) {
-    // Out again: first the slot, so that no slot points at the tail dropped after it.
-    if (slotWritten) {
-      const uint8_t empty[replaySlotSize] = {};
-      (void)(writeAll(fd, empty, sizeof empty, slotAt) && syncData(fd));
-    }
-    (void)::ftruncate(fd, end);
+    // Out again: the tail goes only once the cleared slot is on disk, so no
+    // slot ever points past the end. A slot that cannot be cleared keeps its
+    // archive, whole, behind it; the name does not count it either way.
+    static const uint8_t empty[replaySlotSize] = {};
+    if (!slotTouched || (writeAll(fd, empty, sizeof empty, slotAt) && syncData(fd))) (void)::ftruncate(fd, end);
   }
   ::close(fd);
+  if (renamed && !syncFolder(rec.file.parent_path())) {
+    failure = {StoreFailure::storedNotSynced, rec.file, std::strerror(errno)};
+    return false;
+  }
   return ok;
 }
 
 // A stage that could not be stored ends the recording, said once: the file
 // keeps the stages it holds under their count (there is none before the
-// first stored stage), and later stages write nothing.
+// first stored stage), and later stages write nothing. A folder that could
+// not be synced ends it too: the stage is stored, but a disk that fails there
+// is not written to again.
 void abandonRecording(const StoreFailure& failure) {
   const std::string stage = stageIndex == 0 ? std::string("the first stage") : "stage " + std::to_string(stageIndex + 1);
-  std::fprintf(stderr, "skylance: %s could not be written to %s (%s); %s\n", stage.c_str(), failure.where.c_str(),
-               std::strerror(failure.error),
-               fileMade ? "the replay keeps the stages before it" : "this game is not recorded");
-  replayFilePath.clear();
-  fileMade = false;
+  if (failure.kind == StoreFailure::storedNotSynced) {
+    const std::filesystem::path folder = failure.where.parent_path();
+    std::fprintf(stderr,
+                 "skylance: %s is stored in %s, but %s could not be synced (%s); the replay keeps the stages up to "
+                 "it (a power loss may still undo its name) and this game records no more\n",
+                 stage.c_str(), failure.where.c_str(), folder.c_str(), failure.reason.c_str());
+  } else {
+    const char* rest = failure.kind == StoreFailure::fileLost ? "this game records no more"
+                       : rec.file.empty()                      ? "this game is not recorded"
+                                                               : "the replay keeps the stages before it";
+    std::fprintf(stderr, "skylance: %s could not be written to %s (%s); %s\n", stage.c_str(), failure.where.c_str(),
+                 failure.reason.c_str(), rest);
+  }
+  rec.plannedFile.clear();
+  rec.file.clear();
 }
 
 void storeStage() {
   StoreFailure failure;
   const std::vector<uint8_t> archive = stageArchive();
   bool ok = !archive.empty();
-  if (!ok) failure = {fileMade ? replayFilePath : nameAfterThisStage(), ENOMEM};
-  if (ok) ok = fileMade ? storeLaterStage(archive, failure) : storeFirstStage(archive, failure);
+  if (!ok) failure = {StoreFailure::notStored, rec.file.empty() ? nameAfterThisStage() : rec.file, std::strerror(ENOMEM)};
+  if (ok) ok = rec.file.empty() ? storeFirstStage(archive, failure) : storeLaterStage(archive, failure);
   if (!ok) abandonRecording(failure);
+}
+
+// Why PLAY does not play a stage, said once for each refusal: what the file
+// is ("a pipe", "damaged (...)").
+void sayRefused(const std::filesystem::path& path, uint8_t stage, const std::string& what) {
+  std::fprintf(stderr, "skylance: %s is %s: stage %d is not played\n", path.c_str(), what.c_str(), stage + 1);
 }
 
 }  // namespace
@@ -311,7 +362,20 @@ std::string replayFileName(const platform::LocalTime& t, int n) {
   return name;
 }
 
-bool replayStageOpen() { return stageOpen && !replaying && recording && !replayFilePath.empty(); }
+bool replayStageOpen() { return rec.stageOpen && !replaying && recording && rec.recorded(); }
+
+std::string startReplayRecorder() {
+  replayRecorder = ReplayRecorder{};
+  const std::filesystem::path folder = appFilePath("replay");
+  struct stat st;
+  std::string problem;
+  if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT && ::mkdir(folder.c_str(), 0700) != 0)
+    problem = std::strerror(errno);
+  removeReplayLeftovers();
+  if (problem.empty()) problem = replayFolderProblem(folder);
+  replayRecorder.folderProblemSaid = !problem.empty();
+  return problem;
+}
 
 void removeReplayLeftovers() {
   std::error_code ec;
@@ -331,65 +395,91 @@ void recordReplay(Scene* scene, bool isStart) {
   // A replay being watched must never write into the last recorded game.
   if (!recording || replaying) return;
   if (stageIndex >= replayStageCount) {
-    std::memset(replayPlayerState, 0, replayStateSize);
+    std::memset(rec.shipState, 0, replayStateSize);
     return;
   }
   if (isStart) {
-    stageOpen = true;
+    // A new game is recorded from a fresh state.
     if (stageIndex == 0) planRecording();
+    rec.stageOpen = true;
     Sprite* ship = scene ? scene->subject : nullptr;
-    std::memset(replayPlayerState, 0, replayStateSize);
-    if (ship) saveShipState(ship, replayPlayerState);
+    std::memset(rec.shipState, 0, replayStateSize);
+    if (ship) saveShipState(ship, rec.shipState);
     return;
   }
-  if (stageOpen && !replayFilePath.empty()) storeStage();
-  stageOpen = false;
-  std::memset(replayPlayerState, 0, replayStateSize);
+  if (rec.stageOpen && rec.recorded()) storeStage();
+  rec.stageOpen = false;
+  std::memset(rec.shipState, 0, replayStateSize);
 }
 
-bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out) {
-  if (stage >= replayStageCount) return false;
-  OpenFailure why;
-  int fd = openRegularFile(path, O_RDONLY, why);
-  if (fd < 0) {
-    std::fprintf(stderr, "skylance: %s is %s: it is not played\n", path.c_str(), describe(why).c_str());
-    return false;
-  }
+namespace {
+
+// Stage `stage` of the open file, checked; how it is damaged, or "".
+std::string readStage(int fd, uint8_t stage, ReplayStage& out) {
   struct stat st;
+  if (::fstat(fd, &st) != 0) return std::string("unreadable (") + std::strerror(errno) + ")";
+  if (st.st_size < off_t(replayHeaderSize))
+    return "the file is shorter than its " + std::to_string(replayHeaderSize) + "-byte header";
   uint8_t header[replayHeaderSize];
+  if (!readAll(fd, header, sizeof header, 0)) return std::string("unreadable (") + std::strerror(errno) + ")";
   ReplayFile file;
-  std::vector<uint8_t> bytes;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(replayHeaderSize) &&
-            readAll(fd, header, sizeof header, 0);
-  if (ok) {
-    decodeReplayHeader(header, file);
-    const ReplaySlot& slot = file.slots[stage];
-    ok = file.difficulty <= 2 && slot.size > 0 && slot.size <= replayMaxArchiveSize &&
-         slot.offset >= replayHeaderSize && uint64_t(slot.offset) + slot.size <= uint64_t(st.st_size) &&
-         stateInRange(slot.playerState);
-    if (ok) {
-      bytes.resize(slot.size);
-      ok = readAll(fd, bytes.data(), bytes.size(), off_t(slot.offset));
-    }
-  }
-  ::close(fd);
-  if (!ok) return false;
+  decodeReplayHeader(header, file);
+  const ReplaySlot& slot = file.slots[stage];
+  if (file.difficulty > 2) return "its difficulty is out of range";
+  if (slot.size == 0) return "it was never stored";
+  if (slot.size > replayMaxArchiveSize) return "its archive is larger than any stage's";
+  if (slot.offset < replayHeaderSize) return "its archive starts inside the header";
+  if (uint64_t(slot.offset) + slot.size > uint64_t(st.st_size)) return "its archive runs past the file's end";
+  if (!stateInRange(slot.playerState)) return "the ship's state it starts from is out of range";
+  std::vector<uint8_t> bytes(slot.size);
+  if (!readAll(fd, bytes.data(), bytes.size(), off_t(slot.offset)))
+    return std::string("unreadable (") + std::strerror(errno) + ")";
 
   ZipHandle* archive = openMemoryArchive(bytes.data(), static_cast<uint32_t>(bytes.size()), "");
-  if (!archive) return false;
+  if (!archive) return "its archive does not open";
   int32_t index = -1;
   ZipEntryInfo info;
   std::vector<uint8_t> input(replayInputBytes);
-  ok = findArchiveEntry(archive, u"fsm", false, &index, &info) == zipOk &&
-       info.uncompressedSize == replayInputBytes &&
-       extractArchiveEntryToMemory(archive, index, input.data(), replayInputBytes) == zipOk;
+  std::string problem;
+  if (findArchiveEntry(archive, u"fsm", false, &index, &info) != zipOk) {
+    problem = "its archive holds no input";
+  } else if (info.uncompressedSize != replayInputBytes) {
+    problem = "its input is " + std::to_string(info.uncompressedSize) + " bytes, not " +
+              std::to_string(replayInputBytes);
+  } else if (const ZipResult r = extractArchiveEntryToMemory(archive, index, input.data(), replayInputBytes);
+             r != zipOk) {
+    problem = r == zipCrcError    ? "its input fails its CRC check"
+              : r == zipMoreData  ? "its input is longer than it says"
+              : r == zipMemoryFull ? std::string(std::strerror(ENOMEM))
+                                  : "its input does not unpack";
+  }
   closeArchiveReader(archive);
-  if (!ok) return false;
+  if (!problem.empty()) return problem;
 
   out.difficulty = file.difficulty;
-  std::memcpy(out.playerState, file.slots[stage].playerState, replayStateSize);
+  std::memcpy(out.playerState, slot.playerState, replayStateSize);
   out.input = std::move(input);
-  return true;
+  return {};
+}
+
+}  // namespace
+
+bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out) {
+  if (stage >= replayStageCount) {
+    sayRefused(path, stage, "a replay of " + std::to_string(replayStageCount) + " stages at most");
+    return false;
+  }
+  OpenFailure why;
+  const int fd = openRegularFile(path, O_RDONLY, why);
+  if (fd < 0) {
+    sayRefused(path, stage, describe(why));
+    return false;
+  }
+  const std::string problem = readStage(fd, stage, out);
+  ::close(fd);
+  if (problem.empty()) return true;
+  sayRefused(path, stage, problem.rfind("unreadable", 0) == 0 ? problem : "damaged (" + problem + ")");
+  return false;
 }
 
 bool loadReplayStage(const char* name, uint8_t stage) {

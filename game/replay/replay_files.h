@@ -62,12 +62,39 @@ std::string replayFileName(const platform::LocalTime& start, int n);
 void saveShipState(Sprite* ship, uint8_t out[replayStateSize]);
 void loadShipState(Sprite* ship, const uint8_t in[replayStateSize]);
 
-// Recorder state: the full path of the current game's file, under the name it
-// has or, before its first stage is stored, the name it will be made under
-// (empty when the game is not recorded), and the ship's state taken at the
-// current stage's start.
-extern std::filesystem::path replayFilePath;
-extern uint8_t replayPlayerState[replayStateSize];
+// The recorder's state, one value. A new game starts from a fresh `game`,
+// and each run of the program from a fresh recorder.
+struct ReplayRecorder {
+  struct Game {
+    // Before its first stage is stored: the name that stage makes the file
+    // under. Empty once the file is made, and when the game is not recorded.
+    std::filesystem::path plannedFile;
+    // The file made at the first stored stage, named for the stages it holds,
+    // into which the next stages go. Empty before, and once the recording ends.
+    std::filesystem::path file;
+    // The time stamp in the game's names: its start, or the first later second
+    // whose names no other file holds.
+    platform::LocalTime nameTime{};
+    // The difficulty the game started with, for the file's first byte.
+    uint8_t difficulty = 0;
+    // The ship's state taken at the current stage's start.
+    uint8_t shipState[replayStateSize] = {};
+    // A stage has started and not yet ended: one end per start, as a second
+    // would append another archive and rewrite the slot with a zeroed state.
+    bool stageOpen = false;
+    bool recorded() const { return !plannedFile.empty() || !file.empty(); }
+  } game;
+  // replay/ could not hold replays and that has been said: the games after it
+  // in the run are not recorded without saying it again.
+  bool folderProblemSaid = false;
+};
+extern ReplayRecorder replayRecorder;
+
+// At start-up: makes replay/ when it is missing (private, as the data folder
+// is), removes what a stopped run left in it and starts the recorder afresh.
+// Returns why replay/ cannot hold replays ("" when it can) for the caller to
+// say; no game of the run says it again.
+std::string startReplayRecorder();
 
 // Called by the game scene while a game is recorded: isStart at a stage's
 // start (after the ship is placed), false at its end. `scene` is the GameScene.
@@ -75,7 +102,7 @@ extern uint8_t replayPlayerState[replayStateSize];
 // that stage is stored and synced, so no name counts a stage that cannot be
 // played. A stage that cannot be stored, or a folder that cannot hold
 // replays, is said on stderr once and ends the recording, the file keeping
-// (and named for) the stages before it.
+// (and named for) the stages it holds.
 void recordReplay(Scene* scene, bool isStart);
 // A recorded stage has started and not yet been stored.
 bool replayStageOpen();
@@ -91,8 +118,9 @@ struct ReplayStage {
 // Reads stage `stage` of the file at `path`. False for anything short of a
 // whole, well-formed stage: a short or unreadable file, a slot outside the
 // file, an archive that does not open, no "fsm" entry, an entry of another
-// size, a data or CRC error, a state out of range. Anything but a plain file
-// (a link, a pipe, a folder) is not read, and stderr says so.
+// size, a data or CRC error, a state out of range; anything but a plain file
+// (a link, a pipe, a folder) is not read. Each refusal is said on stderr in
+// one line naming the file and why.
 bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out);
 
 // PLAY: reads stage `stage` of replay/`name` and, only when all of it is sound,

@@ -38,6 +38,7 @@
 #include "screens/title_scene.h"
 #include "tests/support/flight.h"
 #include "tests/support/harness.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/teardown.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +109,6 @@ void freshGlobals() {
   recording = replaying = 0;
   stageIndex = 0;
   scoreCounter = 0;
-  replayFilePath.clear();
 }
 
 // Title -> NEW GAME -> mode select: NORMAL, recorded (key C) -> the first stage.
@@ -308,13 +308,7 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
     SCOPED_TRACE("killed in stage " + std::to_string(killedIn));
     const fs::path dir = testing_support::freshMachine("killed-in-" + std::to_string(killedIn));
     freshGlobals();
-    int up[2], down[2];
-    ASSERT_EQ(::pipe(up), 0);
-    ASSERT_EQ(::pipe(down), 0);
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testing_support::KilledChild child([&](testing_support::KilledChild& self) {
       GameApp app;
       GameFlight flight(app);
       if (!newRecordedGame(flight)) ::_exit(3);
@@ -328,24 +322,16 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
           if (flight.waitFor(GameScene::instance(), 200) < 0 || stageIndex != stage - 1) ::_exit(5);
         }
         flight.frames(150);
-        char said = char(stage), heard = 0;
-        if (::write(up[1], &said, 1) != 1 || ::read(down[0], &heard, 1) != 1) ::_exit(6);
+        const char said = char(stage);
+        if (!self.report(&said, 1)) ::_exit(6);
       }
       for (int n = 0; n < 100000; ++n) flight.frames(1);  // in play until killed
       ::_exit(7);
-    }
-    // A failed check before the kill must not leave the child running.
-    struct Reaper {
-      pid_t pid;
-      ~Reaper() {
-        if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
-      }
-    } reaper{child};
-    ::close(up[1]);
-    ::close(down[0]);
+    });
+    ASSERT_TRUE(child.forked());
     for (int stage = 1; stage <= killedIn; ++stage) {
       char said = 0;
-      ASSERT_EQ(::read(up[0], &said, 1), 1) << "the child stopped before stage " << stage;
+      ASSERT_TRUE(child.hear(&said, 1)) << "the child stopped before stage " << stage;
       ASSERT_EQ(said, char(stage));
       const std::vector<std::string> names = replayFolderNames(dir);
       if (stage == 1) {
@@ -355,16 +341,9 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
         EXPECT_TRUE(isReplayFileName(names[0])) << names[0];
         EXPECT_EQ(names[0][12] - '0', stage - 1) << names[0];
       }
-      const char ack = 1;
-      ASSERT_EQ(::write(down[1], &ack, 1), 1);
+      ASSERT_TRUE(child.letGoOn());
     }
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    reaper.pid = 0;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    ::close(up[0]);
-    ::close(down[1]);
+    EXPECT_TRUE(child.kill());
 
     freshGlobals();
     hl::reset();
@@ -381,6 +360,95 @@ TEST(KilledInAStage, TheListShowsOnlyStagesThatPlay) {
       leaveScreens(flight);
     }
   }
+  freshGlobals();
+}
+
+// A recorded game lost for real in its second stage (the ship brought in with
+// no ship in reserve and one point of shield, flown from side to side) and
+// killed (SIGKILL) in the middle of GAME OVER, from the game's own start-up in
+// a child process: the lost stage is already in the file's name, and after the
+// kill it is listed and plays to the same loss on the same frame.
+TEST(KilledInGameOver, TheLostStageIsListedAndPlaysToItsLoss) {
+  const fs::path dir = testing_support::freshMachine("killed-in-game-over");
+  freshGlobals();
+  constexpr int stageFrameLimit = 20000;  // ends a stage that never loses, not a measure
+  // Up, in the child's own time: the stage frame the game was lost on, and 1
+  // once it is 90 frames into GAME OVER. It is never let go on: it waits to
+  // be killed.
+  testing_support::KilledChild child([&](testing_support::KilledChild& self) {
+    GameApp app;
+    GameFlight flight(app);
+    if (!newRecordedGame(flight)) ::_exit(3);
+    flight.frames(150);
+    pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
+    if (flight.waitFor(StageResultScene::instance(), 200) < 0) ::_exit(4);
+    // The ship waiting for the next stage: its state is the stage's start.
+    PlayerShip* next = GameScene::instance()->ship();
+    if (!next) ::_exit(5);
+    next->lives = 0;
+    next->hitPoints = 1;
+    flight.frames(110);
+    flight.press(keyA);
+    if (flight.waitFor(GameScene::instance(), 200) < 0 || stageIndex != 1) ::_exit(6);
+    // Flown from side to side, so that the stage plays as it did only with
+    // every frame's input in the file.
+    uint16_t held = 0;
+    for (int n = 0; n < stageFrameLimit && currentScene != GameOverScene::instance(); ++n) {
+      const uint16_t key = (n / 25) % 2 ? VK::Left : VK::Right;
+      if (key != held) {
+        if (held) hl::keyUp(held);
+        hl::keyDown(held = key);
+      }
+      flight.frames(1);
+    }
+    if (held) hl::keyUp(held);
+    if (currentScene != GameOverScene::instance()) ::_exit(7);
+    const uint16_t lostOn = GameScene::instance()->time;
+    flight.frames(90);
+    const char inGameOver = currentScene == GameOverScene::instance() ? 1 : 0;
+    const struct {
+      uint16_t lostOn;
+      char inGameOver;
+    } said{lostOn, inGameOver};
+    (void)self.report(&said, sizeof said);
+    ::_exit(9);
+  });
+  ASSERT_TRUE(child.forked());
+  struct {
+    uint16_t lostOn = 0;
+    char inGameOver = 0;
+  } said;
+  ASSERT_TRUE(child.hear(&said, sizeof said)) << "the child never lost";
+  const uint16_t lostOn = said.lostOn;
+  const char inGameOver = said.inGameOver;
+  ASSERT_EQ(inGameOver, 1) << "GAME OVER was still on screen";
+  const std::vector<std::string> names = replayFolderNames(dir);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0][12] - '0', 2) << names[0] << ": the lost stage is stored before GAME OVER ends";
+  EXPECT_TRUE(child.kill());
+
+  freshGlobals();
+  hl::reset();
+  GameApp app;
+  GameFlight flight(app);
+  ASSERT_TRUE(flight.startUp());
+  while (titleIntroCounter < titleIntroFrames) flight.frames(1);
+  flight.frames(1);
+  flight.press(VK::Down);
+  flight.press(keyA);
+  ASSERT_GE(flight.waitFor(ReplayScene::instance(), 200), 0);
+  ASSERT_EQ(replayCount, 1);
+  EXPECT_EQ(std::string(replayNames.get(0)), names[0]);
+  flight.frames(2);
+  flight.press(VK::Right);
+  ASSERT_EQ(replaySelection.stage, 1);
+  flight.press(keyA);
+  ASSERT_GE(flight.waitFor(GameScene::instance(), 200), 0) << "PLAY did not start the lost stage";
+  EXPECT_EQ(replaying, 1);
+  ASSERT_GE(flight.waitFor(GameOverScene::instance(), stageFrameLimit), 0) << "the replay never lost";
+  EXPECT_EQ(GameScene::instance()->time, lostOn) << "lost on the frame the game was";
+  EXPECT_GE(flight.waitFor(ReplayScene::instance(), 400), 0) << "GAME OVER of a replay goes back to the list";
+  leaveScreens(flight);
   freshGlobals();
 }
 
@@ -442,7 +510,6 @@ bool replayAStage(GameFlight& flight) {
   std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
   recordReplay(game, false);
   recording = 0;
-  replayFilePath.clear();
   game->dropSubject();
   while (titleIntroCounter < titleIntroFrames) flight.frames(1);
   flight.frames(1);

@@ -116,10 +116,10 @@ TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
 
   app.quit();
   EXPECT_EQ(game->inputScript[at], PlayerWord::EndGame) << "the stage ends with the give-up word";
-  const std::string name = replayFilePath.filename().string();
+  const std::string name = replayRecorder.game.file.filename().string();
   ASSERT_TRUE(isReplayFileName(name)) << name;
   ReplayStage stored;
-  ASSERT_TRUE(readReplayStage(replayFilePath, 0, stored)) << "the stage is in the file";
+  ASSERT_TRUE(readReplayStage(replayRecorder.game.file, 0, stored)) << "the stage is in the file";
   EXPECT_EQ(stored.input[2 * at] | stored.input[2 * at + 1] << 8, PlayerWord::EndGame);
   platform::Event e;
   ASSERT_TRUE(platform::waitEvent(e));
@@ -127,9 +127,9 @@ TEST(GameStartup, QuitStoresAPlayingRecordingThenStopsTheProgram) {
 
   // Without a recording to keep, quitting only ends the loop.
   recording = 0;
-  const auto written = std::filesystem::last_write_time(replayFilePath);
+  const auto written = std::filesystem::last_write_time(replayRecorder.game.file);
   app.quit();
-  EXPECT_EQ(std::filesystem::last_write_time(replayFilePath), written);
+  EXPECT_EQ(std::filesystem::last_write_time(replayRecorder.game.file), written);
   ASSERT_TRUE(platform::waitEvent(e));
   EXPECT_EQ(e.type, platform::EventType::Quit);
 

@@ -335,8 +335,6 @@ struct Restore {
     replaySelection = sel;
     transitionRunning = nullptr;
     pendingScene = nullptr;
-    std::memset(replayPlayerState, 0, replayStateSize);
-    replayFilePath.clear();
   }
 };
 
@@ -485,7 +483,6 @@ std::string playBack(const fs::path& rep, int d, int stage, const std::function<
   fs::copy_file(rep, machine / "replay" / playedName[stage], fs::copy_options::overwrite_existing, ec);
   if (ec) return "cannot copy " + rep.string() + ": " + ec.message();
   replaySelection = ReplaySelection{};
-  resetCarryOver();  // what earlier runs in this process left, as the replay list does at PLAY
   GameApp app;
   testing_support::GameFlight flight(app);
   std::string failure;
@@ -757,10 +754,10 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
       stageIndex = static_cast<uint8_t>(stage);
       press(app, keyA);  // START, read as the key goes up
       PlayerShip* ship = game->ship();
-      if (!ship || game->layers.count() == 0 || game->time != 0 || replayFilePath.empty())
+      if (!ship || game->layers.count() == 0 || game->time != 0 || !replayRecorder.game.recorded())
         failure = std::string("START did not begin a recorded stage (") + (ship ? "" : "no ship, ") +
                   (game->layers.count() ? "" : "no stage, ") + (game->time ? "time runs, " : "") +
-                  (replayFilePath.empty() ? "no file" : "") + ")";
+                  (!replayRecorder.game.recorded() ? "no file" : "") + ")";
       if (ship) {
         // The state the stage starts from, kept in the file's slot: ships to
         // spare and a full weapon, so that the pilot meets the boss.
@@ -769,7 +766,7 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
         st.lives = replayMaxLives;
         st.power = maxPower;
         ship->loadState(&st);
-        saveShipState(ship, replayPlayerState);
+        saveShipState(ship, replayRecorder.game.shipState);
       }
     }
     if (failure.empty()) {
@@ -877,36 +874,34 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
   return {};
 }
 
-Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
-  Outcome o;
-  const std::string name = fixtureName(d, stage);
-  Track want;
-  std::string error;
-  if (!readTrack(dir / (name + ".frames"), want, error)) {
-    o.failure = describe(d, stage) + ": " + error;
-    return o;
-  }
-  if (want.difficulty != d || want.stage != stage) {
-    o.failure = describe(d, stage) + ": its track is of another stage";
-    return o;
-  }
-  std::map<uint32_t, const std::string*> dumpAt;
-  for (const Dump& dump : want.dumps) dumpAt[dump.frame] = &dump.text;
+namespace {
 
-  std::size_t i = 0;
-  long firstBad = -1;
-  bool stateSeen = false;
-  std::string report;
-  const std::size_t limit = maxFrames ? std::min(maxFrames, want.frames.size()) : want.frames.size();
-  bool past = false;
-  const std::string failure = playBack(dir / (name + ".rep"), d, stage, [&](GameScene& g) {
-    if (i >= limit) {
-      past = limit == want.frames.size();
+// A playback held to its track frame by frame: the first frame that differs
+// (and the state's first, when the picture went first), then the dump at the
+// next full dump's frame.
+class Comparison {
+ public:
+  Comparison(int d, int stage, std::size_t maxFrames) : d_(d), stage_(stage), maxFrames_(maxFrames) {}
+
+  // Empty when the track is there and of this stage.
+  std::string read(const fs::path& dir) {
+    std::string error;
+    if (!readTrack(dir / (fixtureName(d_, stage_) + ".frames"), want_, error)) return error;
+    if (want_.difficulty != d_ || want_.stage != stage_) return "its track is of another stage";
+    for (const Dump& dump : want_.dumps) dumpAt_[dump.frame] = &dump.text;
+    limit_ = maxFrames_ ? std::min(maxFrames_, want_.frames.size()) : want_.frames.size();
+    return {};
+  }
+
+  // False: enough seen.
+  bool onFrame(GameScene& g) {
+    if (i_ >= limit_) {
+      past_ = limit_ == want_.frames.size();
       return false;
     }
     const Frame now = observe(g, currentScene == &g);
-    const Frame& was = want.frames[i];
-    if (static_cast<long>(i) == dumpFrame) std::printf("frame %zu\n%s", i, dumpState(g).c_str());
+    const Frame& was = want_.frames[i_];
+    if (static_cast<long>(i_) == dumpFrame) std::printf("frame %zu\n%s", i_, dumpState(g).c_str());
     // The parts that differ at this frame, for the first frame of either kind.
     auto parts = [&](bool withPicture) {
       std::vector<std::string> p;
@@ -919,42 +914,136 @@ Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
     };
     const bool stateBad = now.globals != was.globals || now.sprites != was.sprites;
     const bool pictureBad = now.picture != was.picture && now.picture && was.picture;
-    if (firstBad < 0 && (stateBad || pictureBad)) {
-      firstBad = static_cast<long>(i);
-      report = "frame " + std::to_string(i) + " (scene time " + std::to_string(g.time) + "): " + parts(true) +
-               " from the recording\n";
-      if (stateBad) stateSeen = true;
-    } else if (firstBad >= 0 && stateBad && !stateSeen) {
-      stateSeen = true;
-      report += "  the state first differs at frame " + std::to_string(i) + ": " + parts(false) + "\n";
+    if (firstBad_ < 0 && (stateBad || pictureBad)) {
+      firstBad_ = static_cast<long>(i_);
+      report_ = "frame " + std::to_string(i_) + " (scene time " + std::to_string(g.time) + "): " + parts(true) +
+                " from the recording\n";
+      if (stateBad) stateSeen_ = true;
+    } else if (firstBad_ >= 0 && stateBad && !stateSeen_) {
+      stateSeen_ = true;
+      report_ += "  the state first differs at frame " + std::to_string(i_) + ": " + parts(false) + "\n";
     }
-    if (firstBad >= 0 && report.find("the next full dump") == std::string::npos) {
-      auto it = dumpAt.find(static_cast<uint32_t>(i));
-      if (it != dumpAt.end()) {
+    if (firstBad_ >= 0 && report_.find("the next full dump") == std::string::npos) {
+      auto it = dumpAt_.find(static_cast<uint32_t>(i_));
+      if (it != dumpAt_.end()) {
         const std::string diff = diffDumps(*it->second, dumpState(g));
-        report += "  at frame " + std::to_string(i) + ", the next full dump, recorded -> now:\n" +
-                  (diff.empty() ? std::string("    the same state\n") : diff);
-        ++i;
-        return static_cast<long>(i) <= dumpFrame;
+        report_ += "  at frame " + std::to_string(i_) + ", the next full dump, recorded -> now:\n" +
+                   (diff.empty() ? std::string("    the same state\n") : diff);
+        ++i_;
+        return static_cast<long>(i_) <= dumpFrame;
       }
     }
-    ++i;
+    ++i_;
     return true;
-  });
-  o.framesCompared = std::min(i, limit);
-  if (!failure.empty()) {
-    o.failure = describe(d, stage) + ": " + failure;
-  } else if (firstBad >= 0) {
-    o.failure = describe(d, stage) + ": " + report;
-    if (report.find("the next full dump") == std::string::npos) o.failure += "  (the stage ended before the next full dump)\n";
-  } else if (past) {
-    o.failure = describe(d, stage) + ": the stage plays on past its recorded end at frame " +
-                std::to_string(want.frames.size());
-  } else if (i < limit) {
-    o.failure = describe(d, stage) + ": the stage ended at frame " + std::to_string(i) +
-                ", the recording at frame " + std::to_string(want.frames.size());
   }
-  return o;
+
+  // What came of it, once the playback has stopped; `failure` is the playback's own.
+  Outcome outcome(const std::string& failure) const {
+    Outcome o;
+    o.framesCompared = std::min(i_, limit_);
+    const std::string what = describe(d_, stage_) + ": ";
+    if (!failure.empty()) {
+      o.failure = what + failure;
+    } else if (firstBad_ >= 0) {
+      o.failure = what + report_;
+      if (report_.find("the next full dump") == std::string::npos)
+        o.failure += i_ < want_.frames.size() ? "  (the watch ended before the next full dump)\n"
+                                              : "  (the stage ended before the next full dump)\n";
+    } else if (past_) {
+      o.failure = what + "the stage plays on past its recorded end at frame " + std::to_string(want_.frames.size());
+    } else if (i_ < limit_) {
+      o.failure = what + "the stage ended at frame " + std::to_string(i_) + ", the recording at frame " +
+                  std::to_string(want_.frames.size());
+    }
+    return o;
+  }
+
+ private:
+  int d_, stage_;
+  std::size_t maxFrames_;
+  Track want_;
+  std::map<uint32_t, const std::string*> dumpAt_;
+  std::size_t limit_ = 0, i_ = 0;
+  long firstBad_ = -1;
+  bool stateSeen_ = false, past_ = false;
+  std::string report_;
+};
+
+}  // namespace
+
+Outcome check(const fs::path& dir, int d, int stage, std::size_t maxFrames) {
+  Comparison c(d, stage, maxFrames);
+  if (std::string error = c.read(dir); !error.empty()) return Outcome{describe(d, stage) + ": " + error, 0};
+  const std::string failure =
+      playBack(dir / (fixtureName(d, stage) + ".rep"), d, stage, [&](GameScene& g) { return c.onFrame(g); });
+  return c.outcome(failure);
+}
+
+std::vector<Outcome> checkInARow(const fs::path& dir, const std::vector<Watch>& watches) {
+  std::vector<Outcome> outcomes;
+  std::vector<Comparison> comparisons;
+  for (const Watch& w : watches) {
+    comparisons.emplace_back(w.difficulty, w.stage, w.frames);
+    std::string error = comparisons.back().read(dir);
+    for (const Watch& other : watches)
+      if (other.stage == w.stage && other.difficulty != w.difficulty) error = "two files of one stage";
+    if (!error.empty()) return {Outcome{describe(w.difficulty, w.stage) + ": " + error, 0}};
+  }
+  Restore restore;
+  const fs::path machine = testing_support::freshMachine("golden-in-a-row");
+  std::error_code ec;
+  fs::create_directories(machine / "replay", ec);
+  for (const Watch& w : watches) {
+    fs::copy_file(dir / (fixtureName(w.difficulty, w.stage) + ".rep"), machine / "replay" / playedName[w.stage],
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return {Outcome{"cannot copy " + fixtureName(w.difficulty, w.stage) + ": " + ec.message(), 0}};
+  }
+  replaySelection = ReplaySelection{};
+  GameApp app;
+  testing_support::GameFlight flight(app);
+  std::string failure;
+  if (!flight.startUp()) failure = "the title never came";
+  fixedExplosionPictures();
+  if (failure.empty() && (!toTitleItem(app, 1) || !waitFor(app, ReplayScene::instance(), 300)))
+    failure = "the replay list never came";
+  for (std::size_t k = 0; k < watches.size(); ++k) {
+    const Watch& w = watches[k];
+    if (failure.empty()) {
+      frame(app);  // drawn once: the selected file's stage count is known
+      // The file by its name, whatever the list's order; then its stage.
+      int at = -1;
+      for (uint16_t i = 0; i < replayCount; ++i)
+        if (std::strcmp(replayNames.get(i), playedName[w.stage]) == 0) at = i;
+      for (int n = 0; n < replayCount && at >= 0 && replaySelection.file != at; ++n)
+        press(app, replaySelection.file < at ? VK::Down : VK::Up);
+      for (int n = 0; n <= golden::stageCount && replaySelection.stage != w.stage; ++n) press(app, VK::Right);
+      if (at < 0 || replaySelection.file != at || replaySelection.stage != w.stage)
+        failure = "stage " + std::to_string(w.stage + 1) + " of " + playedName[w.stage] + " cannot be chosen";
+    }
+    if (failure.empty()) {
+      hl::keyDown(keyA);  // PLAY
+      frame(app);
+      hl::keyUp(keyA);
+      if (currentScene != TransitionScene::instance() || GameScene::instance()->layers.count() == 0 ||
+          !replaying || stageIndex != w.stage)
+        failure = "PLAY did not start the stage";
+    }
+    if (failure.empty()) {
+      eachStageFrame(app, [&](GameScene& g) { return comparisons[k].onFrame(g); }, nullptr, 40000);
+      // BACK, unless the stage ended first; either way the list comes again.
+      if (currentScene == GameScene::instance()) press(app, keyB);
+      if (!waitFor(app, ReplayScene::instance(), 400)) failure = "the replay list did not come back";
+    }
+    outcomes.push_back(comparisons[k].outcome(failure));
+    if (!failure.empty()) break;
+  }
+  // Back to the title: the list lets go of its names as it goes.
+  if (currentScene == ReplayScene::instance()) {
+    press(app, keyB);
+    waitFor(app, TitleScene::instance(), 400);
+  }
+  flight.shutDown();
+  return outcomes;
 }
 
 }  // namespace golden

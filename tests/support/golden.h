@@ -73,4 +73,16 @@ struct Outcome {
 extern long dumpFrame;
 Outcome check(const std::filesystem::path& dir, int difficulty, int stage, std::size_t maxFrames = 0);
 
+// The replay list's PLAY, one stage after another in one run of the game:
+// each watch's file in replay/ (one file a stage: watches of one stage are
+// of one difficulty), its stage
+// watched for its first `frames` frames, then BACK to the list for the next.
+// Each is held to its track as check() holds one watched first. An outcome a
+// watch, up to the first that could not be played.
+struct Watch {
+  int difficulty = 0, stage = 0;
+  std::size_t frames = 0;
+};
+std::vector<Outcome> checkInARow(const std::filesystem::path& dir, const std::vector<Watch>& watches);
+
 }  // namespace golden
