@@ -4,7 +4,7 @@ import random
 
 from svg import light, dark, mix
 from shapes import *
-from pictures import pic, PICTURES
+from registry import pic, PICTURES
 
 
 def sym(d, w, h, half, col=None, cx=None, fill=None):

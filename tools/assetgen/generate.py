@@ -3,6 +3,7 @@
 
 what: pictures, fonts, icon, sounds, music (default: all). Optional ids limit pictures.
 """
+import importlib
 import os
 import sys
 
@@ -52,12 +53,18 @@ def write(path, data):
         f.write(data)
 
 
+# Each registers its own pictures with the registry when imported.
+PICTURE_MODULES = ("pictures", "bosses", "grounds", "story")
+
+
 def pictures(only):
-    import pictures as P
-    for rid in sorted(P.PICTURES):
+    for name in PICTURE_MODULES:
+        importlib.import_module(name)
+    from registry import PICTURES
+    for rid in sorted(PICTURES):
         if only and rid not in only:
             continue
-        write(os.path.join(ASSETS, "PNG", "%d.png" % rid), build_picture(rid, P.PICTURES[rid]))
+        write(os.path.join(ASSETS, "PNG", "%d.png" % rid), build_picture(rid, PICTURES[rid]))
         print("PNG", rid, flush=True)
 
 

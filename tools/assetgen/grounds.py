@@ -4,7 +4,7 @@ import random
 
 from svg import Svg, rot, mirror, light, dark, mix, hexc
 from shapes import *
-from pictures import pic, player_ship, craft, boss, SHIP_RED
+from registry import pic
 
 
 def wrapped(d, W, H, fn):

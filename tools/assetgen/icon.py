@@ -5,7 +5,7 @@ import zlib
 
 import imaging
 from svg import Svg
-from pictures import player_ship
+from registry import player_ship
 
 # The sizes a desktop's hicolor theme looks for first.
 DESKTOP_SIZES = (16, 24, 32, 48, 64, 128, 256)

@@ -4,7 +4,8 @@ import random
 
 from svg import light, dark, mix
 from shapes import noise_rect, craft, glow, OLIVE, GUNMETAL, RUST, STEEL, NAVY, VIOLET, CRIMSON, CYAN
-from pictures import pic, player_ship, PICTURES
+from registry import pic, player_ship, PICTURES
+import bosses  # noqa: F401  (registers the bosses the scenes borrow)
 
 W, H = 240, 144
 
