@@ -4,7 +4,7 @@ import random
 
 from svg import light, dark, mix
 from shapes import *
-from registry import pic, PICTURES
+from registry import pic
 
 
 def sym(d, w, h, half, col=None, cx=None, fill=None):
@@ -249,11 +249,6 @@ def _b6a(d, i, w, h):
         d.rect(35 + s * 16 - 3, 50, 6, 28, d.metal(GUNMETAL))
     vents(d, 25, 14, 20, 3, CRIMSON)
     core(d, 35, 40, 11, (255, 160, 40), ring=(60, 40, 44))
-
-
-# The generic boss of pictures.py is replaced for these ids.
-for _rid in (121, 157, 178, 182, 183, 184, 185, 195, 201, 207, 209, 186):
-    assert PICTURES[_rid]["fn"].__module__ == __name__
 
 
 # ------------------------------------------------------------- stage 4: the battleship

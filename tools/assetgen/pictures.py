@@ -592,61 +592,6 @@ for _p in PILLARS:
 
 
 # ---------------------------------------------------------------- bosses and big craft
-def boss(d, w, h, hull, accent, seed, core=(255, 80, 60), layers=3, guns=2, wings=True,
-         glass=None):
-    """A large symmetric machine seen from above, front towards the bottom."""
-    rnd = random.Random(seed)
-    cx = w / 2
-    # Wing sections.
-    if wings:
-        for s in (1, -1):
-            y0 = h * rnd.uniform(0.15, 0.3)
-            pts = [(cx + s * w * 0.12, y0), (cx + s * (w / 2 - 1), y0 + h * 0.2),
-                   (cx + s * (w / 2 - 1), y0 + h * 0.42), (cx + s * w * 0.3, h * 0.78),
-                   (cx + s * w * 0.12, h * 0.7)]
-            d.poly(pts, d.metal(dark(hull, 0.12)))
-            for k in range(3):
-                t = 0.25 + k * 0.22
-                a = (cx + s * w * (0.14 + 0.3 * t), y0 + h * 0.12 * t)
-                b = (cx + s * w * (0.14 + 0.3 * t), y0 + h * (0.4 + 0.1 * t))
-                d.line([a, b], dark(hull, 0.45), 1)
-            d.circle(cx + s * (w / 2 - 4), y0 + h * 0.3, max(1.5, w * 0.012), AMBER)
-    # Layered hull from the back (top) forward.
-    for L in range(layers):
-        t = L / max(1, layers)
-        hw = w * (0.3 - 0.07 * L)
-        top = h * (0.02 + 0.1 * L)
-        bot = h * (0.98 - 0.06 * L)
-        half = [(cx, top), (cx + hw * 0.7, top + h * 0.04), (cx + hw, h * 0.35), (cx + hw * 0.85, h * 0.75),
-                (cx + hw * 0.35, bot)]
-        pts = half + [(2 * cx - x, y) for x, y in reversed(half)]
-        c = mix(hull, light(hull, 0.25), t) if L % 2 == 0 else mix(hull, accent, 0.35)
-        d.poly(pts, d.metal(c))
-        d.line([(cx - hw * 0.6, h * (0.3 + 0.08 * L)), (cx + hw * 0.6, h * (0.3 + 0.08 * L))],
-               dark(c, 0.45), 1)
-    # Vents and armour seams.
-    for k in range(4):
-        y = h * (0.12 + 0.06 * k)
-        d.rect(cx - w * 0.06, y, w * 0.12, max(1.2, h * 0.015), dark(hull, 0.55))
-    # Gun mounts.
-    for k in range(guns):
-        s = 1 if k % 2 == 0 else -1
-        gy = h * (0.45 + 0.12 * (k // 2))
-        gx = cx + s * w * 0.2
-        r = max(3, min(w, h) * 0.07)
-        d.circle(gx, gy, r, d.metal(dark(hull, 0.3)))
-        d.rect(gx - r * 0.25, gy, r * 0.5, r * 1.8, d.metal(GUNMETAL))
-        d.circle(gx, gy, r * 0.45, d.metal(light(hull, 0.2)))
-    # Core.
-    r = min(w, h) * 0.11
-    d.circle(cx, h * 0.55, r * 1.3, d.metal(dark(hull, 0.4)))
-    d.circle(cx, h * 0.55, r, d.rad([(0, (255, 255, 240)), (0.4, light(core, 0.2)), (1, dark(core, 0.5))],
-                                    cx=0.4, cy=0.4))
-    if glass:
-        d.poly(ellipse_pts(cx, h * 0.82, w * 0.05, h * 0.06), d.lin([(0, light(glass, 0.6)),
-                                                                    (1, dark(glass, 0.5))]))
-
-
 @pic(126, 136, 89)
 def _b1a(d, i, w, h):
     # The stage-1 boss's ground emplacement: a fortified gun platform.
