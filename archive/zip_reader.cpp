@@ -1,6 +1,7 @@
 #include "archive/zip_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -77,6 +78,19 @@ bool createFolderPath(const std::string& root, const std::string& path) {
     if (cut != std::string::npos && cut > 0 && !createFolderPath(std::string(), root + path.substr(0, cut)))
         return false;
     return createFolder(root + path);
+}
+
+// A new file in the target's folder, to be renamed to the target once the entry checked out.
+int createPartFile(const std::string& target, mode_t mode, std::string& partPath) {
+    static std::atomic<uint32_t> counter{0};
+    const size_t cut = target.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+    for (int attempt = 0; attempt < 100; attempt++) {
+        partPath = folder + ".skylance-part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -268,6 +282,7 @@ ZipResult ZipReader::extractToFile(int32_t index, void* target, int32_t kind) {
     const bool folder = info.attributes & 0x10;
     int fd = -1;
     bool ownsFd = false;
+    std::string targetPath, partPath;
     if (kind == zipSourceKindFile) {
         const auto* wideTarget = static_cast<const char16_t*>(target);
         std::u16string path(wideTarget, wideLength(wideTarget));
@@ -279,10 +294,8 @@ ZipResult ZipReader::extractToFile(int32_t index, void* target, int32_t kind) {
         std::string folderPart = cut == std::string::npos ? std::string() : utf8.substr(0, cut + 1);
         if (!folderPart.empty() && !createFolderPath(root, folderPart.substr(0, folderPart.size() - 1)))
             return zipFileError;
-        std::string full = root + utf8;
-        mode_t mode = (info.attributes & 1) ? 0444 : 0644;
-        do fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-        while (fd < 0 && errno == EINTR);
+        targetPath = root + utf8;
+        fd = createPartFile(targetPath, (info.attributes & 1) ? 0444 : 0644, partPath);
         if (fd < 0) return zipFileError;
         ownsFd = true;
     } else {
@@ -291,7 +304,10 @@ ZipResult ZipReader::extractToFile(int32_t index, void* target, int32_t kind) {
         if (fd < 0) return zipFileError;
     }
     if (moveTo(index) != 0 || beginEntryRead(directory_, hasPassword_ ? password_.c_str() : nullptr) != 0) {
-        if (ownsFd) ::close(fd);
+        if (ownsFd) {
+            ::close(fd);
+            ::unlink(partPath.c_str());
+        }
         return zipDataError;
     }
     if (extractionBuffer_.empty()) extractionBuffer_.resize(zipInputBufferSize);
@@ -333,7 +349,13 @@ ZipResult ZipReader::extractToFile(int32_t index, void* target, int32_t kind) {
         }
         if (n == 0) break;
     }
-    if (ownsFd) ::close(fd);
+    if (ownsFd) {
+        if (::close(fd) != 0 && r == zipOk) r = zipWriteError;
+        // A file under the target's name is the whole entry, its CRC-32 checked: a failed
+        // extraction leaves none, and an older file there stays as it was.
+        if (r == zipOk && ::rename(partPath.c_str(), targetPath.c_str()) != 0) r = zipFileError;
+        if (r != zipOk) ::unlink(partPath.c_str());
+    }
     endOpenEntry();
     return r;
 }

@@ -167,6 +167,9 @@ ZipResult findArchiveEntry(ZipHandle* handle, const char16_t* name, bool ignoreC
 // Into memory an entry may come in pieces: zipMoreData until the last one. A find, description
 // or other extraction in between ends the piecewise read, and the next piece asked for is then
 // refused with zipDataError (a later call starts the entry again from its first byte).
+// Into a file by name an entry arrives whole and checked or not at all: a failed extraction
+// (zipCrcError among them) leaves no file of that name and an older one as it was. Into a
+// descriptor what was written stays, and only the result tells whether it is the entry.
 ZipResult extractArchiveEntry(ZipHandle* handle, int32_t index, void* target, uint32_t length,
                               int32_t kind);
 ZipResult extractArchiveEntryToMemory(ZipHandle* handle, int32_t index, void* buffer, uint32_t length);

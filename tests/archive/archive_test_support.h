@@ -9,8 +9,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <ctime>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,46 @@ inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
 
 inline void writeFile(const std::string& path, const std::string& text) {
     writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A pipe whose reading end a thread of its own drains: a sink that can't seek.
+class DrainedPipe {
+public:
+    DrainedPipe() {
+        if (pipe(fds_) != 0) return;
+        drain_ = std::thread([this] {
+            uint8_t buf[4096];
+            ssize_t n;
+            while ((n = read(fds_[0], buf, sizeof buf)) > 0) bytes_.insert(bytes_.end(), buf, buf + n);
+        });
+    }
+    ~DrainedPipe() { finish(); }
+    DrainedPipe(const DrainedPipe&) = delete;
+    DrainedPipe& operator=(const DrainedPipe&) = delete;
+    int* writingEnd() { return &fds_[1]; }
+    // Closes the writing end and gives all that came through.
+    const std::vector<uint8_t>& finish() {
+        if (fds_[1] >= 0) close(fds_[1]);
+        fds_[1] = -1;
+        if (drain_.joinable()) drain_.join();
+        if (fds_[0] >= 0) close(fds_[0]);
+        fds_[0] = -1;
+        return bytes_;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::thread drain_;
+    std::vector<uint8_t> bytes_;
+};
+
+// A pipe already holding the bytes, its writing end closed: a source that can't tell its size.
+inline int pipeHolding(const std::vector<uint8_t>& bytes) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    close(fds[1]);
+    return fds[0];
 }
 
 struct CommandResult {

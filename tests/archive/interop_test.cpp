@@ -2,11 +2,17 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <map>
+
+#include <unistd.h>
+#include <zlib.h>
 
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
 #include "tests/archive/archive_test_support.h"
 
+using archive_test::FixedClock;
 using archive_test::run;
 using archive_test::TempDir;
 using archive_test::writeFile;
@@ -186,6 +192,195 @@ TEST(ZipInterop, ToolsAcceptOurArchives) {
     auto py = run("python3 " + quoted(dir.file("check.py")) + " " + quoted(dir.file("stage.zip")) + " " +
                   quoted(dir.path().string()) + " '' 2");
     EXPECT_EQ(py.status, 0) << py.output;
+}
+
+namespace {
+
+// Writes an archive through a memory sink (seekable) or a pipe (not) and gives its bytes.
+std::vector<uint8_t> writeThrough(bool pipeSink, const char* password,
+                                  const std::function<void(ZipHandle*)>& add) {
+    std::vector<uint8_t> bytes;
+    if (!pipeSink) {
+        ZipHandle* h = createMemoryArchive(nullptr, 2000000, password);
+        add(h);
+        const uint8_t* start = nullptr;
+        uint32_t length = 0;
+        EXPECT_EQ(getArchiveBytes(h, &start, &length), zipOk);
+        if (start) bytes.assign(start, start + length);
+        closeArchiveWriter(h);
+        return bytes;
+    }
+    archive_test::DrainedPipe sink;
+    ZipHandle* h = createArchiveWriter(sink.writingEnd(), 0, zipSinkHandle, password);
+    EXPECT_NE(h, nullptr);
+    add(h);
+    EXPECT_EQ(closeArchiveWriter(h), zipOk);
+    return sink.finish();
+}
+
+// Raw Deflate data that ends exactly at its last byte and inflates to want.
+::testing::AssertionResult inflatesExactlyTo(const uint8_t* data, uint32_t length,
+                                             const std::vector<uint8_t>& want) {
+    std::vector<uint8_t> out(want.size() + 1);
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<uint8_t*>(data);
+    z.avail_in = length;
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int r = inflate(&z, Z_FINISH);
+    const uInt left = z.avail_in;
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    if (r != Z_STREAM_END) return ::testing::AssertionFailure() << "inflate gave " << r;
+    if (left) return ::testing::AssertionFailure() << "the stream ends " << left << " bytes before the descriptor";
+    return archive_test::sameBytes(out, want);
+}
+
+}  // namespace
+
+// An entry that can't have its local header rewritten (into a pipe, or enciphered) is closed by
+// a data descriptor: its signature, CRC-32 and sizes are the central record's and the data's
+// own, the local header keeps what it first said, and readers that trust the directory and one
+// that streams through the descriptors (funzip) all read the archive.
+TEST(ZipInterop, DataDescriptorsMatchTheirEntries) {
+    REQUIRE_TOOL("unzip");
+    REQUIRE_TOOL("funzip");
+    REQUIRE_TOOL("python3");
+    FixedClock clock;
+    TempDir dir;
+    writeFile(dir.file("check.py"), std::string(pythonCheckOurs));
+    struct Entry {
+        const char* name;
+        std::vector<uint8_t> data;
+        enum { memory, pipe, folder } source;
+        uint32_t declared;  // the uncompressed size the local header first gives
+    };
+    const std::vector<uint8_t> script = archive_test::inputScript(3, true);
+    const std::vector<Entry> entries = {
+        {"fsm", script, Entry::memory, 331070},
+        {"stage/", {}, Entry::folder, 0},
+        {"notes.txt", archive_test::textBytes(30000), Entry::pipe, 0xFFFFFFFFu},
+        {"random.bin", archive_test::randomBytes(70000, 12), Entry::memory, 70000},
+    };
+    for (const Entry& e : entries)
+        if (e.source != Entry::folder) writeFile(dir.file(e.name), e.data);
+    auto addAll = [&](ZipHandle* h) {
+        for (const Entry& e : entries) {
+            const std::string name(e.name);
+            const std::u16string wide = utf8ToWide(name.data(), name.size());
+            if (e.source == Entry::folder) {
+                EXPECT_EQ(addArchiveEntry(h, wide.substr(0, wide.size() - 1).c_str(), nullptr, 0, zipSourceFolder),
+                          zipOk);
+            } else if (e.source == Entry::memory) {
+                EXPECT_EQ(addArchiveEntryFromMemory(h, wide.c_str(), e.data.data(), uint32_t(e.data.size())), zipOk);
+            } else {
+                int fd = archive_test::pipeHolding(e.data);
+                EXPECT_EQ(addArchiveEntry(h, wide.c_str(), &fd, 0, zipSourceHandle), zipOk);
+                close(fd);
+            }
+        }
+    };
+    // The same entries unenciphered into memory: the Deflate data an enciphered entry holds.
+    std::map<std::string, uint32_t> deflatedSize;
+    {
+        const std::vector<uint8_t> plain = writeThrough(false, "", addAll);
+        ASSERT_GT(plain.size(), 22u);
+        const uint8_t* c = plain.data() + getU32(plain.data() + plain.size() - 22 + 16);
+        for (size_t i = 0; i < entries.size(); i++, c += 46 + getU16(c + 28) + getU16(c + 30) + getU16(c + 32))
+            deflatedSize[entries[i].name] = getU32(c + 20);
+    }
+    const struct {
+        const char* what;
+        bool pipeSink;
+        const char* password;
+    } cases[] = {
+        {"into memory", false, ""},  // no descriptor at all
+        {"enciphered, into memory", false, "pw"},
+        {"into a pipe", true, ""},
+        {"enciphered, into a pipe", true, "pw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool enciphering = *c.password != 0;
+        const std::vector<uint8_t> bytes = writeThrough(c.pipeSink, c.password, addAll);
+        ASSERT_GT(bytes.size(), 22u);
+        const uint8_t* end = bytes.data() + bytes.size() - 22;
+        ASSERT_EQ(getU32(end), zipEndSignature);
+        ASSERT_EQ(getU16(end + 10), entries.size());
+        const uint32_t directory = getU32(end + 16);
+        const uint8_t* central = bytes.data() + directory;
+        for (size_t i = 0; i < entries.size(); i++) {
+            const Entry& e = entries[i];
+            SCOPED_TRACE(e.name);
+            const bool folder = e.source == Entry::folder;
+            const bool descriptor = c.pipeSink || (enciphering && !folder);
+            const uint32_t crc = uint32_t(crc32(0, e.data.data(), uInt(e.data.size())));
+            const uint8_t* next =
+                central + 46 + getU16(central + 28) + getU16(central + 30) + getU16(central + 32);
+            // The entry runs from its local header to the next one's, or to the directory.
+            const uint32_t offset = getU32(central + 42);
+            const uint32_t entryEnd = i + 1 < entries.size() ? getU32(next + 42) : directory;
+            ASSERT_LT(offset, entryEnd);
+            ASSERT_LE(entryEnd, bytes.size());
+            const uint8_t* local = bytes.data() + offset;
+            ASSERT_EQ(getU32(local), zipLocalSignature);
+            ASSERT_EQ(getU16(local + 26), std::strlen(e.name));
+            ASSERT_EQ(std::memcmp(local + 30, e.name, std::strlen(e.name)), 0);
+            const uint32_t headerSize = 30 + getU16(local + 26) + getU16(local + 28);
+            ASSERT_GE(entryEnd - offset, headerSize + (descriptor ? 16 : 0));
+            const uint32_t dataSize = entryEnd - offset - headerSize - (descriptor ? 16 : 0);
+            const uint8_t* data = local + headerSize;
+            // Flags as first written (8, with 1 when enciphered) where a descriptor follows, both
+            // headers alike; the level bit alone where the local header was rewritten.
+            const uint16_t flags = descriptor ? (folder || !enciphering ? 8 : 9) : (folder ? 0 : 2);
+            EXPECT_EQ(getU16(central + 8), flags);
+            EXPECT_EQ(getU16(local + 6), flags);
+            EXPECT_EQ(getU16(central + 10), folder ? 0 : 8);
+            EXPECT_EQ(getU32(central + 16), crc);
+            EXPECT_EQ(getU32(central + 20), dataSize);
+            EXPECT_EQ(getU32(central + 24), e.data.size());
+            if (descriptor) {
+                EXPECT_EQ(getU32(local + 14), 0u);
+                EXPECT_EQ(getU32(local + 18), 0u);
+                EXPECT_EQ(getU32(local + 22), e.declared);
+                const uint8_t* d = data + dataSize;
+                EXPECT_EQ(getU32(d), zipDescriptorSignature);
+                EXPECT_EQ(getU32(d + 4), crc);
+                EXPECT_EQ(getU32(d + 8), dataSize);
+                EXPECT_EQ(getU32(d + 12), e.data.size());
+            } else {
+                EXPECT_EQ(getU32(local + 14), crc);
+                EXPECT_EQ(getU32(local + 18), dataSize);
+                EXPECT_EQ(getU32(local + 22), e.data.size());
+            }
+            if (folder) {
+                EXPECT_EQ(dataSize, 0u);
+            } else if (enciphering) {
+                EXPECT_EQ(dataSize, deflatedSize[e.name] + 12);  // the encryption header
+            } else {
+                EXPECT_TRUE(inflatesExactlyTo(data, dataSize, e.data));
+            }
+            central = next;
+        }
+        EXPECT_EQ(central, end);
+
+        const std::string path = dir.file("descriptors.zip");
+        writeFile(path, bytes);
+        const std::string pw = enciphering ? std::string(" -P ") + c.password : "";
+        auto t = run("unzip" + pw + " -t " + quoted(path));
+        EXPECT_EQ(t.status, 0) << t.output;
+        auto py = run("python3 " + quoted(dir.file("check.py")) + " " + quoted(path) + " " +
+                      quoted(dir.path().string()) + " '" + c.password + "' " +
+                      (enciphering ? "9" : c.pipeSink ? "8" : "2"));
+        EXPECT_EQ(py.status, 0) << py.output;
+        // funzip reads the first entry as a stream, trusting its descriptor, and checks it.
+        const std::string streamed = dir.file("streamed");
+        auto f = run("funzip " + (enciphering ? "-" + std::string(c.password) : std::string()) + " < " +
+                     quoted(path) + " > " + quoted(streamed));
+        EXPECT_EQ(f.status, 0) << f.output;
+        EXPECT_TRUE(archive_test::sameBytes(archive_test::readFile(streamed), script));
+    }
 }
 
 // The installed zip and Python write as their versions do (real sizes or placeholders, data

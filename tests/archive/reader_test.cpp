@@ -956,3 +956,103 @@ TEST(ZipReader, LongestWrittenNameIsFound) {
     EXPECT_EQ(findArchiveEntry(h, (longest + u"n").c_str(), false, &index, nullptr), zipNotFound);
     closeArchiveReader(h);
 }
+
+namespace {
+
+// The first data byte, from the start, whose flip still inflates to the entry's full length
+// (so only the CRC-32 can tell): a distance or a literal changed, the stream intact.
+size_t flipThatStillInflates(const std::vector<uint8_t>& deflated, const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> damaged = deflated, out(plain.size() + 1);
+    for (size_t at = deflated.size() / 2; at < deflated.size(); at++) {
+        damaged[at] ^= 1;
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = damaged.data();
+        z.avail_in = uInt(damaged.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        const int r = inflate(&z, Z_FINISH);
+        const bool same = r == Z_STREAM_END && z.total_out == plain.size() && z.avail_in == 0;
+        inflateEnd(&z);
+        damaged[at] ^= 1;
+        if (same && !std::equal(plain.begin(), plain.end(), out.begin())) return at;
+    }
+    return 0;
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// An entry that fails its CRC-32 or ends early is refused on every path, as into memory, and
+// extracted by name it leaves no file that looks whole: none where there was none, the older
+// file as it was where there was one, and nothing half-written beside them.
+TEST(ZipReader, DamagedEntryExtractedToAFileLeavesNoFile) {
+    const std::vector<uint8_t> text = archive_test::textBytes(60000);
+    const std::vector<uint8_t> deflated = writeArchive({{u"entry", text}});
+    const size_t dataStart = 30 + 5 + 17;
+    const uint32_t deflatedSize = getU32(deflated.data() + 18);
+    const size_t flip = flipThatStillInflates(
+        {deflated.begin() + long(dataStart), deflated.begin() + long(dataStart + deflatedSize)}, text);
+    ASSERT_GT(flip, 0u) << "no flip of the Deflate data keeps its length";
+    auto damaged = [](std::vector<uint8_t> bytes, size_t at) {
+        bytes[at] ^= 1;
+        return bytes;
+    };
+    std::vector<uint8_t> longer = deflated;  // both headers claim 1,000 bytes more than the data gives
+    const size_t central = longer.size() - 22 - 46 - 5 - 9;
+    putU32(longer.data() + 22, uint32_t(text.size() + 1000));
+    putU32(longer.data() + central + 24, uint32_t(text.size() + 1000));
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ZipResult result;
+    } cases[] = {
+        {"intact", deflated, zipOk},
+        {"stored, a byte flipped", damaged(storedArchive("entry", text), dataStart + text.size() / 2), zipCrcError},
+        {"deflated, a byte flipped", damaged(deflated, dataStart + flip), zipCrcError},
+        {"deflated, sizes beyond its data", longer, zipDataError},
+    };
+    archive_test::TempDir dir;
+    const std::vector<uint8_t> older = {'o', 'l', 'd'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipHandle* h = open(c.bytes);
+        ASSERT_NE(h, nullptr);
+        std::vector<uint8_t> out(text.size() + 1000);
+        EXPECT_EQ(extractArchiveEntryToMemory(h, 0, out.data(), uint32_t(out.size())), c.result);
+        const std::string byFd = dir.file("by-fd");
+        int fd = ::open(byFd.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_EQ(extractArchiveEntry(h, 0, &fd, 0, zipSourceKindHandle), c.result);
+        ::close(fd);
+        std::filesystem::remove(byFd);
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(existing ? "over an older file" : "as a new file");
+            const std::string target = dir.file("out/entry.txt");
+            std::filesystem::remove_all(dir.path() / "out");
+            if (existing) {
+                std::filesystem::create_directories(dir.path() / "out");
+                archive_test::writeFile(target, older);
+            }
+            const std::u16string wide = utf8ToWide(target.data(), target.size());
+            EXPECT_EQ(extractArchiveEntry(h, 0, const_cast<char16_t*>(wide.c_str()), 0, zipSourceKindFile),
+                      c.result);
+            if (c.result == zipOk) {
+                EXPECT_TRUE(archive_test::sameBytes(archive_test::readFile(target), text));
+            } else if (existing) {
+                EXPECT_TRUE(archive_test::sameBytes(archive_test::readFile(target), older));
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(target));
+            }
+            const bool kept = c.result == zipOk || existing;
+            EXPECT_EQ(filesIn(dir.path() / "out"), kept ? std::vector<std::string>{"entry.txt"}
+                                                        : std::vector<std::string>{});
+        }
+        closeArchiveReader(h);
+    }
+}

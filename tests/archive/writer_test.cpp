@@ -1,6 +1,5 @@
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -274,21 +273,12 @@ TEST(ZipWriter, FileSinksAndSources) {
     closeArchiveReader(r);
 
     // A pipe can't seek: the entry ends with a data descriptor, and flags keep bit 3.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::vector<uint8_t> piped;
-    std::thread drain([&] {
-        uint8_t buf[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) piped.insert(piped.end(), buf, buf + n);
-    });
-    h = createArchiveWriter(&fds[1], 0, zipSinkHandle, nullptr);
+    archive_test::DrainedPipe sink;
+    h = createArchiveWriter(sink.writingEnd(), 0, zipSinkHandle, nullptr);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(addArchiveEntryFromMemory(h, u"piped", data.data(), uint32_t(data.size())), zipOk);
     EXPECT_EQ(closeArchiveWriter(h), zipOk);
-    close(fds[1]);
-    drain.join();
-    close(fds[0]);
+    const std::vector<uint8_t> piped = sink.finish();
     ASSERT_GT(piped.size(), 100u);
     EXPECT_EQ(getU16(piped.data() + 6), 8);
     const uint8_t* c = piped.data() + piped.size() - 22 - 46 - 5 - 9;
@@ -312,11 +302,7 @@ struct FdSource {
 // A pipe already holding bytes, its writing end closed: unseekable, so the writer believes
 // the declared length.
 FdSource pipeSource(const std::vector<uint8_t>& bytes, uint32_t declared) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    close(fds[1]);
-    return {fds[0], declared};
+    return {archive_test::pipeHolding(bytes), declared};
 }
 
 // Adds "a", then the given source as "bad", then "b"; gives the result of the middle add and
@@ -415,15 +401,8 @@ TEST(ZipWriter, FailingOrShortSourcesLeaveNoEntry) {
 
 // Into a pipe a refused entry can't be taken back: the writer takes nothing more and says so.
 TEST(ZipWriter, FailedSourceIntoAPipeFailsTheArchive) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::vector<uint8_t> piped;
-    std::thread drain([&] {
-        uint8_t buf[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) piped.insert(piped.end(), buf, buf + n);
-    });
-    ZipHandle* h = createArchiveWriter(&fds[1], 0, zipSinkHandle, nullptr);
+    archive_test::DrainedPipe sink;
+    ZipHandle* h = createArchiveWriter(sink.writingEnd(), 0, zipSinkHandle, nullptr);
     ASSERT_NE(h, nullptr);
     const std::vector<uint8_t> data = archive_test::textBytes(4000);
     EXPECT_EQ(addArchiveEntryFromMemory(h, u"a", data.data(), uint32_t(data.size())), zipOk);
@@ -432,9 +411,7 @@ TEST(ZipWriter, FailedSourceIntoAPipeFailsTheArchive) {
     close(src.fd);
     EXPECT_EQ(addArchiveEntryFromMemory(h, u"b", data.data(), 10), zipFailedBefore);
     EXPECT_EQ(closeArchiveWriter(h), zipWriteError);
-    close(fds[1]);
-    drain.join();
-    close(fds[0]);
+    const std::vector<uint8_t> piped = sink.finish();
     // What did arrive still lists only the whole entry.
     ZipHandle* r = openMemoryArchive(piped.data(), uint32_t(piped.size()), nullptr);
     ASSERT_NE(r, nullptr);
