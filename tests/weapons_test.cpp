@@ -42,16 +42,6 @@ int countIn(Sprite* list) {
   return n;
 }
 
-// The ship's own plain shots, not the Scouts' (drawn in blit mode 4).
-int ownShotsIn(Sprite* list);
-
-
-int ownShotsIn(Sprite* list) {
-  int n = 0;
-  for (PlayerShot* s : allIn<PlayerShot>(list)) n += s->blitMode != 4;
-  return n;
-}
-
 class WeaponsTest : public StageTest {
  protected:
   PlayerShip* ship = nullptr;
@@ -77,7 +67,6 @@ class WeaponsTest : public StageTest {
     testing_support::releaseLoadedContent();
   }
   Sprite* effects() { return scene->layers.get(11); }
-  int ownShots() { return ownShotsIn(effects()); }
   // Whether a still bullet placed by enemyAt is there yet. Sprites are told
   // apart by where they stand, never by address: a removed sprite's memory is
   // soon another's.
