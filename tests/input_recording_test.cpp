@@ -110,6 +110,77 @@ TEST_F(InputWords, OneFrameOfInputBecomesTheseWords) {
   }
 }
 
+// The stylus held at an offset from the ship, frames of the real game run: the
+// ship's move each frame and its speed. The speed rises by 2 a frame to its
+// top of 10 whatever the distance; a move is the polar step of that speed in
+// half pixels (at 0 degrees the ray's pixel r/2 rounded: 1, 3, 6, 10, 15, 20,
+// ... 32 at the ray's end, where the phase starts again and one move comes
+// out a pixel longer); the ship stops at once, speed 0, as soon as it is
+// within 2 px of the stylus on both axes, overshooting when a step is long.
+TEST_F(InputWords, StylusSteeringRisesToItsTopSpeedAndStopsWithinTwoPixels) {
+  struct Case {
+    int16_t x, y;  // where the ship starts, at rest
+    int dx, dy;    // the stylus, from the ship
+    std::vector<std::pair<int, int>> moves;
+  };
+  const Case cases[] = {
+      {120, 160, 0, 0, {}},
+      {120, 160, 2, 2, {}},
+      {120, 160, -2, -2, {}},
+      {120, 160, 2, -2, {}},
+      {120, 160, 3, 0, {{1, 0}}},
+      {120, 160, -3, 0, {{-1, 0}}},
+      {120, 160, 0, 3, {{0, 1}}},
+      {120, 160, 0, -3, {{0, -1}}},
+      {120, 160, 3, 2, {{1, 1}}},
+      {120, 160, 4, 0, {{1, 0}, {2, 0}}},
+      {120, 160, 5, 0, {{1, 0}, {2, 0}}},
+      {120, 160, 6, 0, {{1, 0}, {2, 0}, {3, 0}}},
+      {120, 160, 10, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+      {120, 160, 14, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},  // one past
+      {120, 160, 16, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},  // one short
+      {120, 160, 20, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 0}}},
+      {120, 160, 40, 0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {6, 0}, {5, 0}}},
+      {120, 160, -40, 0, {{-1, 0}, {-2, 0}, {-3, 0}, {-4, 0}, {-5, 0}, {-5, 0}, {-5, 0}, {-5, 0}, {-6, 0}, {-5, 0}}},
+      {120, 160, 0, -40, {{0, -1}, {0, -2}, {0, -3}, {0, -4}, {0, -5}, {0, -5}, {0, -5}, {0, -5}, {0, -6}, {0, -5}}},
+      {120, 160, 20, 20, {{1, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {3, 3}, {4, 4}}},
+      // The heading is taken again each frame as the ship closes in.
+      {120, 160, 30, 10, {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {5, 1}, {4, 2}, {5, 1}}},
+      // No edge holds the stylus back: down to row 318.
+      {120, 312, 0, 7, {{0, 1}, {0, 2}, {0, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stylus at (" << c.dx << ", " << c.dy << ") from (" << c.x << ", " << c.y
+                                    << ")");
+    releaseAll();
+    ship->x = c.x;
+    ship->y = c.y;
+    ship->speed = 0;
+    ship->direction = 0;
+    ship->stepPhase = 0;
+    ship->hitPoints = 40;  // nothing of the stage may end the ship meanwhile
+    hl::stylusDown(static_cast<int16_t>(c.x + c.dx), static_cast<int16_t>(c.y + c.dy));
+    std::vector<std::pair<int, int>> moves;
+    std::vector<int> speeds;
+    for (std::size_t f = 0; f < c.moves.size() + 3; ++f) {
+      const int16_t x = ship->x, y = ship->y;
+      scene->tick();
+      moves.push_back({ship->x - x, ship->y - y});
+      speeds.push_back(ship->speed);
+    }
+    std::vector<std::pair<int, int>> want = c.moves;
+    std::vector<int> wantSpeeds;
+    for (std::size_t f = 0; f < c.moves.size(); ++f) wantSpeeds.push_back(f < 4 ? 2 * static_cast<int>(f + 1) : 10);
+    for (int f = 0; f < 3; ++f) {
+      want.push_back({0, 0});
+      wantSpeeds.push_back(0);
+    }
+    EXPECT_EQ(moves, want);
+    EXPECT_EQ(speeds, wantSpeeds);
+    EXPECT_EQ(stylusTarget.x, 0) << "arrived: the target is dropped";
+  }
+}
+
 TEST_F(InputWords, ADoubleTapKeptDownIsSuperFire) {
   hl::stylusDown(ship->x, ship->y);
   doubleTapFlag = 1;

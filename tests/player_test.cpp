@@ -2,14 +2,19 @@
 // Scouts, damage and losses, the fly-in, and its state for replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <compare>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/color.h"
 #include "engine/math_tables.h"
+#include "engine/registry.h"
 #include "engine/sprites/emitter.h"
+#include "game/bomb_objects.h"
+#include "game/player_shots.h"
 #include "game/scouts.h"
 #include "tests/game_fixture.h"
 
@@ -132,8 +137,15 @@ TEST_F(PlayerShipTest, LettingGoEarlyFiresNothing) {
   EXPECT_FALSE(soundStarted(21));
 }
 
-TEST(SuperShot, ShardsByPower) {
-  const std::vector<std::vector<std::pair<int, bool>>> expected = {
+TEST_F(PlayerShipTest, LettingGoAFullChargeFiresTheShardsOfItsPower) {
+  // Headings by power; the big shards (20 hit points, grown by -2) in brackets
+  // of the table are marked, the small ones have 16 and -8.
+  struct Shard {
+    uint16_t direction;
+    bool big;
+    auto operator<=>(const Shard&) const = default;
+  };
+  const std::vector<Shard> byPower[6] = {
       {{270, false}},
       {{270, true}},
       {{240, false}, {270, false}, {300, false}},
@@ -141,15 +153,72 @@ TEST(SuperShot, ShardsByPower) {
       {{210, false}, {240, false}, {270, true}, {300, false}, {330, false}},
       {{210, false}, {240, true}, {270, true}, {300, true}, {330, false}},
   };
-  for (uint16_t p = 0; p <= 6; ++p) {
-    SuperShard s[5];
-    const int n = superShotShards(p, s);
-    const auto& e = expected[p > 5 ? 5 : p];
-    ASSERT_EQ(n, static_cast<int>(e.size())) << "power " << p;
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(s[i].direction, e[i].first) << "power " << p;
-      EXPECT_EQ(s[i].big, e[i].second) << "power " << p;
+  Sprite* effects = scene->layers.get(11);
+  for (uint16_t power = 0; power < 6; ++power) {
+    SCOPED_TRACE(testing::Message() << "power " << power);
+    ship->power = power;
+    ship->updateWeapon();
+    holdCharge(39);
+    ASSERT_EQ(ship->charged, 1);
+    for (Sprite* s : game_test::allIn<Sprite>(effects)) s->state = SpriteState::Remove;
+    put({3, 0});
+    step();
+    std::vector<Shard> fired;
+    for (BombShard* s : game_test::allIn<BombShard>(effects)) {
+      if (s->state == SpriteState::Remove) continue;
+      const bool big = s->hitPoints == 20;
+      EXPECT_EQ(s->hitPoints, big ? 20 : 16);
+      EXPECT_EQ(s->growW, big ? -2 : -8);
+      EXPECT_EQ(s->speed, 12);
+      EXPECT_EQ(s->imageSet, getImageSet(51));
+      EXPECT_EQ(s->script, nullptr);
+      EXPECT_EQ(s->x, ship->x);
+      EXPECT_EQ(s->y, ship->y);
+      fired.push_back({s->direction, big});
     }
+    std::sort(fired.begin(), fired.end());
+    EXPECT_EQ(fired, byPower[power]);
+    for (Sprite* s : game_test::allIn<Sprite>(effects)) s->state = SpriteState::Remove;
+    put({3, 0});
+    step();
+  }
+}
+
+TEST_F(PlayerShipTest, TheMaximumPowerBonusIsARingOfShotsOrABlast) {
+  Sprite* effects = scene->layers.get(11);
+  for (uint16_t kind : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "weapon kind " << kind);
+    ship->setWeaponKind(kind);
+    ship->power = 5;
+    put({3, 0});
+    step();
+    // What the weapon fired in that frame goes, so that only the bonus is new.
+    for (Sprite* s : game_test::allIn<Sprite>(effects)) s->state = SpriteState::Remove;
+    ship->addPower(1);
+    std::vector<uint16_t> ring;
+    int blasts = 0;
+    for (Sprite* s : game_test::allIn<Sprite>(effects)) {
+      if (s->state == SpriteState::Remove) continue;
+      if (auto* b = dynamic_cast<BombBlast*>(s)) {
+        ++blasts;
+        EXPECT_EQ(b->x, ship->x);
+        EXPECT_EQ(b->y, ship->y);
+      }
+      if (auto* shot = dynamic_cast<PlayerShot*>(s)) {
+        ring.push_back(shot->direction);
+        EXPECT_EQ(shot->speed, 12);
+        EXPECT_EQ(shot->script, getMotionScript(28));
+        EXPECT_EQ(shot->imageSet, getImageSet(14));
+        EXPECT_EQ(shot->x, ship->x);
+        EXPECT_EQ(shot->y, ship->y);
+      }
+    }
+    std::sort(ring.begin(), ring.end());
+    std::vector<uint16_t> every15;
+    if (kind == 0)
+      for (uint16_t d = 0; d < 360; d += 15) every15.push_back(d);
+    EXPECT_EQ(ring, every15);
+    EXPECT_EQ(blasts, kind == 1 ? 1 : 0);
   }
 }
 

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <compare>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <cstdint>
 #include <vector>
 
+#include "engine/image_set.h"
+#include "engine/registry.h"
 #include "engine/sprites/emitter.h"
 #include "engine/surface.h"
 #include "game/bomb_objects.h"
@@ -35,16 +42,6 @@ int countIn(Sprite* list) {
   return n;
 }
 
-// The ship's own plain shots, not the Scouts' (drawn in blit mode 4).
-int ownShotsIn(Sprite* list);
-
-
-int ownShotsIn(Sprite* list) {
-  int n = 0;
-  for (PlayerShot* s : allIn<PlayerShot>(list)) n += s->blitMode != 4;
-  return n;
-}
-
 class WeaponsTest : public StageTest {
  protected:
   PlayerShip* ship = nullptr;
@@ -70,7 +67,6 @@ class WeaponsTest : public StageTest {
     testing_support::releaseLoadedContent();
   }
   Sprite* effects() { return scene->layers.get(11); }
-  int ownShots() { return ownShotsIn(effects()); }
   // Whether a still bullet placed by enemyAt is there yet. Sprites are told
   // apart by where they stand, never by address: a removed sprite's memory is
   // soon another's.
@@ -191,31 +187,203 @@ TEST_F(WeaponsTest, AShotLeavingAtTheTopGoesOnceItsWholeBoxIsAbove) {
   EXPECT_FALSE(stillShotAt(-h - 1));
 }
 
-TEST_F(WeaponsTest, TheShipFiresItsProgramByTypeKindAndPower) {
-  struct Case {
-    uint8_t type;
-    uint16_t kind, power;
-    int cycle, plain, power_, flash, grade, side, seeker, homing;
-  } cases[] = {
-      {0, 0, 0, 6, 2, 0, 0, 0, 0, 0, 0},  {0, 0, 5, 10, 9, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 10, 0, 4, 0, 0, 2, 0, 0},
-      {0, 1, 4, 12, 0, 4, 0, 0, 6, 0, 0}, {1, 0, 2, 8, 0, 0, 1, 0, 0, 0, 0},  {1, 1, 0, 15, 3, 0, 0, 0, 0, 2, 0},
-      {2, 0, 4, 8, 0, 0, 0, 4, 0, 0, 0},  {2, 1, 4, 21, 6, 0, 0, 0, 0, 0, 6},
-  };
-  for (const Case& c : cases) {
-    arm(c.type, c.kind, c.power);
-    glide(1);  // the first volley
+namespace {
+
+// One projectile as the weapon made it, read off the object in the frame it
+// appeared: its class, its offset from the ship, its heading, its strength or
+// grade, its speed (a missile's cruise speed), its image set and whether it is
+// mirrored.
+struct Fired {
+  char cls;
+  int dx, dy, direction, value, speed, imageSet, mirrored;
+  auto operator<=>(const Fired&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Fired& f) {
+  return o << f.cls << " at (" << f.dx << ", " << f.dy << ") heading " << f.direction << " value " << f.value
+           << " speed " << f.speed << " image " << f.imageSet << (f.mirrored ? " mirrored" : "");
+}
+
+// The volleys of one weapon program, written as its table says:
+//   P<heading>@dx,dy   a plain shot (image set 14)
+//   W<s>@dx,dy         a power shot of strength s (55), M<s> the mirrored one
+//   F<s>@dx,dy         a flashing shot (61);  G<g>@dx,dy a graded shot (66)
+//   S<heading>*<v>     a side missile (60) launched at speed v, K<...> a seeker (60)
+//   H<heading>         a homing missile (93), which flies off at its own speed 6
+// and "/n", the wait before the next volley. Shots fly up at 26 unless said;
+// missiles leave from the ship itself.
+struct Volley {
+  std::vector<Fired> shots;
+  int wait = 0;
+};
+
+std::vector<Volley> parseVolleys(const std::string& text) {
+  std::vector<Volley> out(1);
+  std::istringstream in(text);
+  std::string tok;
+  while (in >> tok) {
+    if (tok == "|") {
+      out.emplace_back();
+      continue;
+    }
+    Fired f{tok[0], 0, 0, 270, 0, 26, 0, 0};
+    int a = 0, b = 0, c = 0;
+    if (tok[0] == '/') {
+      out.back().wait = std::stoi(tok.substr(1));
+      continue;
+    }
+    switch (tok[0]) {
+      case 'P':
+        std::sscanf(tok.c_str() + 1, "%d@%d,%d", &a, &b, &c);
+        f = {'P', b, c, a, 0, 26, 14, 0};
+        break;
+      case 'W':
+      case 'M':
+      case 'F':
+      case 'G':
+        std::sscanf(tok.c_str() + 1, "%d@%d,%d", &a, &b, &c);
+        f = {tok[0] == 'M' ? 'W' : tok[0], b, c, 270, a, 26, tok[0] == 'F' ? 61 : tok[0] == 'G' ? 66 : 55,
+             tok[0] == 'M'};
+        break;
+      case 'S':
+      case 'K':
+        std::sscanf(tok.c_str() + 1, "%d*%d", &a, &b);
+        f = {tok[0], 0, 0, a, 0, b, 60, 0};
+        break;
+      case 'H':
+        std::sscanf(tok.c_str() + 1, "%d", &a);
+        f = {'H', 0, 0, a, 0, 6, 93, 0};
+        break;
+      default:
+        ADD_FAILURE() << "no such shot " << tok;
+    }
+    out.back().shots.push_back(f);
+  }
+  for (Volley& v : out) std::sort(v.shots.begin(), v.shots.end());
+  return out;
+}
+
+int imageSetId(const Sprite& s) {
+  for (int id : {14, 55, 60, 61, 66, 93})
+    if (s.imageSet && s.imageSet == getImageSet(static_cast<uint16_t>(id))) return id;
+  return -1;
+}
+
+// The ship's own projectile as seen, or cls 0 for anything else (the Scouts'
+// shots, drawn in blit mode 4, sparks and gems).
+Fired seen(const Sprite& s, const Sprite& ship) {
+  const int dx = s.x - ship.x, dy = s.y - ship.y, img = imageSetId(s);
+  if (auto* p = dynamic_cast<const PlayerShot*>(&s); p && p->blitMode != 4)
+    return {'P', dx, dy, p->direction, 0, p->speed, img, p->blitFlags & 1};
+  if (auto* p = dynamic_cast<const PowerShot*>(&s))
+    return {'W', dx, dy, p->direction, p->strength, p->speed, img, p->blitFlags & 1};
+  if (auto* p = dynamic_cast<const FlashShot*>(&s))
+    return {'F', dx, dy, p->direction, p->strength, p->speed, img, p->blitFlags & 1};
+  if (auto* p = dynamic_cast<const GradeShot*>(&s))
+    return {'G', dx, dy, p->direction, p->grade, p->speed, img, p->blitFlags & 1};
+  if (auto* p = dynamic_cast<const SideMissile*>(&s))
+    return {'S', dx, dy, p->direction, 0, p->cruiseSpeed, img, p->blitFlags & 1};
+  if (auto* p = dynamic_cast<const SeekerMissile*>(&s))
+    return {'K', dx, dy, p->direction, 0, p->cruiseSpeed, img, p->blitFlags & 1};
+  if (auto* p = dynamic_cast<const HomingMissile*>(&s))
+    return {'H', dx, dy, p->direction, 0, p->speed, img, p->blitFlags & 1};
+  return {};
+}
+
+// Every program of the weapon table: ship type, weapon kind, power, volleys.
+struct WeaponRow {
+  uint8_t type;
+  uint16_t kind, power;
+  const char* volleys;
+};
+constexpr WeaponRow weaponTable[] = {
+    {0, 0, 0, "P270@-5,-2 P270@5,-2 /6"},
+    {0, 0, 1, "P270@0,-2 P265@-5,-2 P275@5,-2 /6"},
+    {0, 0, 2, "P270@-5,-2 P270@5,-2 P260@-5,-2 P280@5,-2 /6"},
+    {0, 0, 3, "P270@-6,-2 P270@0,-2 P270@6,-2 P260@-5,-2 P280@5,-2 /7"},
+    {0, 0, 4, "P270@-6,-2 P270@0,-2 P270@6,-2 P260@-5,-1 P260@5,-2 P280@-5,-2 P280@5,-1 /8"},
+    {0, 0, 5, "P270@-6,-2 P270@0,-2 P270@6,-2 P260@-5,-1 P260@5,-2 P280@-5,-2 P280@5,-1 P255@-5,4 P285@5,4 /10"},
+    {0, 1, 0, "W1@-3,-2 M1@3,-2 /5 | S135*2 S45*2 W1@-3,-2 M1@3,-2 /5"},
+    {0, 1, 1, "W2@-4,-2 M2@4,-2 /6 | S135*2 S45*2 W2@-4,-2 M2@4,-2 /6"},
+    {0, 1, 2, "W2@-4,-2 M2@4,-2 /6 | S135*2 S45*2 S135*4 S45*4 W2@-4,-2 M2@4,-2 /6"},
+    {0, 1, 3, "W3@-5,-2 M3@5,-2 /6 | S135*2 S45*2 S135*4 S45*4 W2@-5,-2 M2@5,-2 /6"},
+    {0, 1, 4, "W3@-5,-2 M3@5,-2 /6 | S135*2 S45*2 S135*4 S45*4 S135*6 S45*6 W2@-5,-2 M2@5,-2 /6"},
+    {0, 1, 5, "W3@-6,-2 M3@6,-2 /8 | S135*2 S45*2 S135*4 S45*4 S135*6 S45*6 W3@-6,-2 M3@6,-2 /8"},
+    {1, 0, 0, "F1@0,-2 /6"},
+    {1, 0, 1, "F2@0,-2 /7"},
+    {1, 0, 2, "F3@0,-2 /8"},
+    {1, 0, 3, "F4@0,-2 /8"},
+    {1, 0, 4, "F5@0,-2 /7"},
+    {1, 0, 5, "F5@0,-2 /6"},
+    {1, 1, 0, "P270@0,-2 /5 | P270@0,-2 K135*2 K45*2 /5 | P270@0,-2 /5"},
+    {1, 1, 1, "P270@0,-2 /5 | P270@0,-2 K135*2 K45*2 /5 | P270@0,-2 /5"},
+    {1, 1, 2, "P270@0,-2 /6 | P270@-5,-2 P270@5,-2 K135*2 K45*2 K135*4 K45*4 /6 | P270@0,-2 /6"},
+    {1, 1, 3, "P270@0,-2 /6 | P270@-5,-2 P270@5,-2 K135*2 K45*2 K135*4 K45*4 /6 | P270@0,-2 /6"},
+    {1, 1, 4,
+     "P270@-5,-2 P270@5,-2 /7 | P270@-5,-2 P270@5,-2 K135*1 K45*1 K135*3 K45*3 K135*5 K45*5 /7 |"
+     " P270@-5,-2 P270@5,-2 /7"},
+    {1, 1, 5,
+     "P270@-5,-2 P270@5,-2 /6 | P270@-5,-2 P270@5,-2 K135*1 K45*1 K135*3 K45*3 K135*5 K45*5 /6 |"
+     " P270@-5,-2 P270@5,-2 /8"},
+    {2, 0, 0, "G0@-5,-2 G0@5,-2 /6"},
+    {2, 0, 1, "G1@-5,-2 G1@5,-2 /6"},
+    {2, 0, 2, "G0@-9,-2 G0@9,-2 G1@0,-2 /7"},
+    {2, 0, 3, "G1@-9,-2 G1@9,-2 G1@0,-2 /8"},
+    {2, 0, 4, "G1@-5,-2 G1@5,-2 G0@-11,-2 G0@11,-2 /8"},
+    {2, 0, 5, "G1@-5,-2 G1@5,-2 G1@-11,-2 G1@11,-2 /8"},
+    {2, 1, 0, "P270@0,-2 /5 | P270@0,-2 H135 H45 /5 | P270@0,-2 /5"},
+    {2, 1, 1, "P270@0,-2 /5 | P270@0,-2 H135 H45 /5 | P270@0,-2 /5"},
+    {2, 1, 2, "P270@0,-2 /6 | P270@-5,-2 P270@5,-2 H145 H35 H135 H45 /6 | P270@0,-2 /6"},
+    {2, 1, 3, "P270@0,-2 /6 | P270@-5,-2 P270@5,-2 H145 H35 H135 H45 /6 | P270@0,-2 /6"},
+    {2, 1, 4,
+     "P270@-5,-2 P270@5,-2 /7 | P270@-5,-2 P270@5,-2 H155 H25 H145 H35 H135 H45 /7 | P270@-5,-2 P270@5,-2 /7"},
+    {2, 1, 5,
+     "P270@-5,-2 P270@5,-2 /6 | P270@-5,-2 P270@5,-2 H155 H25 H145 H35 H135 H45 /6 | P270@-5,-2 P270@5,-2 /6"},
+};
+
+}  // namespace
+
+// Every program the ship can fire, run by the ship in the stage: each volley's
+// shots and the frames between volleys. A wait of n holds the program n frames,
+// the jump back to the first volley lands on a shot word, which waits for the
+// next frame: so the last volley of a round is followed by the first of the
+// next after n + 1 frames.
+TEST_F(WeaponsTest, EveryProgramFiresItsVolleysOnTheirFrames) {
+  for (const WeaponRow& row : weaponTable) {
+    SCOPED_TRACE(testing::Message() << "ship type " << int(row.type) << ", weapon kind " << row.kind << ", power "
+                                    << row.power);
+    const std::vector<Volley> volleys = parseVolleys(row.volleys);
+    // Two rounds and the first volley of the third, frame by frame from the
+    // first frame of the program.
+    std::vector<std::pair<int, std::vector<Fired>>> expected;
+    int frame = 1;
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t i = 0; i < volleys.size(); ++i) {
+        expected.push_back({frame, volleys[i].shots});
+        frame += volleys[i].wait + (i + 1 == volleys.size() ? 1 : 0);
+      }
+    expected.push_back({frame, volleys[0].shots});
+
+    arm(row.type, row.kind, row.power);
     for (Sprite* s : allIn<Sprite>(effects())) s->state = SpriteState::Remove;
-    // One full cycle of the volleys after it (the jump back takes a frame).
-    glide(c.cycle + 1);
-    SCOPED_TRACE(testing::Message() << int(c.type) << "/" << c.kind << "/" << c.power);
-    EXPECT_EQ(ownShots(), c.plain);
-    EXPECT_EQ(countIn<PowerShot>(effects()), c.power_);
-    EXPECT_EQ(countIn<FlashShot>(effects()), c.flash);
-    EXPECT_EQ(countIn<GradeShot>(effects()), c.grade);
-    EXPECT_EQ(countIn<SideMissile>(effects()), c.side);
-    EXPECT_EQ(countIn<SeekerMissile>(effects()), c.seeker);
-    EXPECT_EQ(countIn<HomingMissile>(effects()), c.homing);
-    silenceWeapon();
+    std::vector<std::pair<int, std::vector<Fired>>> observed;
+    for (int f = 1; f <= frame + 2; ++f) {
+      glide(1);
+      std::vector<Fired> now;
+      // Each frame's shots are taken away once read, so the list holds only new ones.
+      for (Sprite* s : allIn<Sprite>(effects())) {
+        if (s->state == SpriteState::Remove) continue;
+        if (Fired fired = seen(*s, *ship); fired.cls) now.push_back(fired);
+        s->state = SpriteState::Remove;
+      }
+      std::sort(now.begin(), now.end());
+      if (!now.empty()) observed.push_back({f, now});
+    }
+    ASSERT_EQ(observed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(observed[i].first, expected[i].first) << "volley " << i;
+      EXPECT_EQ(observed[i].second, expected[i].second) << "volley " << i;
+    }
   }
 }
 

@@ -25,6 +25,7 @@
 #include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
+#include "game/player_shots.h"
 #include "screens/high_score_scene.h"
 #include "screens/mode_select_scene.h"
 #include "screens/options_scene.h"
@@ -156,6 +157,19 @@ TEST_F(MenusEndToEnd, FromStartUpThroughEveryMenuIntoTheGame) {
   frames(80);
   EXPECT_EQ(currentScene, game);
   EXPECT_EQ(game->ship()->state, 0) << "the ship flew in";
+  // TYPE-B's own weapon: flashing shots, and none of TYPE-A's plain ones
+  // (the Scouts' plain shots are drawn in blit mode 4).
+  int flashing = 0, plain = 0;
+  if (Sprite* shots = game->layers.get(11); shots && shots->firstChild) {
+    Sprite* c = shots->firstChild;
+    do {
+      flashing += dynamic_cast<FlashShot*>(c) != nullptr;
+      plain += dynamic_cast<PlayerShot*>(c) != nullptr && c->blitMode != 4;
+      c = c->next;
+    } while (c != shots->firstChild);
+  }
+  EXPECT_GT(flashing, 0);
+  EXPECT_EQ(plain, 0);
   save("menus-game-flown-in.png");
 
   // The pause screen over the game, as the game scene opens it, and key B back.
