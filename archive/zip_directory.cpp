@@ -148,8 +148,6 @@ int closeByteSource(ZipByteSource* source) {
     return 0;
 }
 
-bool byteSourceFailed(const ZipByteSource* source) { return source->isFile && source->readFailed; }
-
 int64_t byteSourceTell(const ZipByteSource* source) {
     if (!source->isFile) return int64_t(source->position);
     if (!source->seekable) return 0;

@@ -44,7 +44,6 @@ struct ZipByteSource {
 
 ZipByteSource* openByteSource(const void* target, uint32_t length, int32_t kind, ZipResult* result);
 int closeByteSource(ZipByteSource* source);
-bool byteSourceFailed(const ZipByteSource* source);
 int64_t byteSourceTell(const ZipByteSource* source);
 // origin 0 start, 1 current, 2 end; returns 0 on success.
 int byteSourceSeek(ZipByteSource* source, int64_t offset, int origin);

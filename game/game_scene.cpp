@@ -7,7 +7,6 @@
 #include "engine/sprites/emitter.h"
 #include "engine/sprites/screen_tint.h"
 #include "engine/sprites/text_sprite.h"
-#include "engine/transition_scene.h"
 #include "game/game_random.h"
 #include "game/game_state.h"
 #include "game/items.h"
@@ -49,18 +48,6 @@ GameScene* GameScene::newPlayer(uint8_t shipType) {
   return this;
 }
 
-// ---- scene changes -----------------------------------------------------------------------
-
-Scene* startTransition(Scene* from, Scene* to, int32_t effect) {
-  return to ? TransitionScene::start(from, to, effect) : nullptr;
-}
-
-Scene* sceneChangeTarget(Scene* s) { return s && s == TransitionScene::instance() ? TransitionScene::target() : s; }
-
-void GameScene::playTint(uint16_t program) {
-  if (tint) tint->play(program);
-}
-
 // ---- stage start and end -------------------------------------------------------------------
 
 void GameScene::enter() {
@@ -70,7 +57,7 @@ void GameScene::enter() {
   PlayerShip* s = ship();
   if (s) {
     if (s == waitingShip.get()) waitingShip.release();  // the tree owns it now
-    s->setScript(&inputProgram);
+    s->joinStage(*this, inputProgram, inputScript, tint);
     addLayer(s);
     s->respawn();
   } else {
@@ -82,7 +69,7 @@ void GameScene::enter() {
   else
     appendToList(nullptr);
   if (stageIndex == 0) gameStartTime = platform::localTime();
-  if (recording) recordReplay(this, true);
+  if (recording) recordReplay(this, inputScript, true);
   chainBonus = 0;
   stageBonus = 0;
   hitsTaken = 0;
@@ -107,7 +94,7 @@ void GameScene::leave() {
   waitingShip = std::move(next);
   subject = waitingShip.get();
   // A stage that ended was stored then; one left in play (a quit) is stored here.
-  if (!replaying && recording) recordReplay(this, false);
+  if (!replaying && recording) recordReplay(this, inputScript, false);
   stopMusic(18);
   stopMusic(19);
   reset();
@@ -142,7 +129,7 @@ bool GameScene::update() {
     // The stage has ended, lost, cleared or given up: it is stored now, not
     // when the screen after it lets it go, so a run stopped on the way keeps
     // it. No input is written after this frame, so the file plays as it ended.
-    if (!replaying && recording) recordReplay(this, false);
+    if (!replaying && recording) recordReplay(this, inputScript, false);
     // A playback that gives up goes back to the replay list, not the title.
     if (replaying && sceneChangeTarget(pendingScene) == titleScene() && titleScene())
       pendingScene = startTransition(this, replayScene(), 46);
@@ -162,6 +149,22 @@ void GameScene::draw() {
 }
 
 // ---- what the screens and the program ask of the stage ------------------------------------------
+
+bool loadReplayStage(const char* name, uint8_t stage) {
+  ReplayStage data;
+  if (!readReplayFolderStage(name, stage, data)) return false;
+  GameScene* game = GameScene::instance();
+  // The ship as the recorded game flew in: made as its own type at the first
+  // stage, and later as the carried clone is, made as type 0 (the aura keeps
+  // the colours of the type the ship was made as; its state sets the rest).
+  game->newPlayer(stage == 0 ? data.playerState[18] : 0);
+  if (!game->subject) return false;
+  difficulty = data.difficulty;
+  loadShipState(game->subject, data.playerState);
+  for (std::size_t i = 0; i < inputScriptWords; ++i)
+    game->inputScript[i] = static_cast<int16_t>(data.input[2 * i] | data.input[2 * i + 1] << 8);
+  return true;
+}
 
 Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t type, uint8_t weaponKind, uint8_t scoutWeaponKind) {
   auto* s = new (std::nothrow) PlayerShip(x, y, type, shipImageSet);

@@ -9,10 +9,9 @@
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/sprites/screen_tint.h"
+#include "game/input_recording.h"
 
 class PlayerShip;
-
-constexpr std::size_t inputScriptWords = 165535;
 
 class GameScene : public Scene {
  public:
@@ -41,8 +40,6 @@ class GameScene : public Scene {
   void dropWaitingShip();
   // The subject as the ship it always is here (null when there is none).
   PlayerShip* ship() const;
-  // Plays one of the tint's built-in programs (10000 white, 10001 red, 10002 grey).
-  void playTint(uint16_t program);
 
   // The heads-up display, drawn over the stage in this order.
   void drawShield();
@@ -65,12 +62,6 @@ class GameScene : public Scene {
   std::unique_ptr<PlayerShip> waitingShip;
 };
 
-// Hands the display from one scene to another through a transition effect;
-// returns the scene to enter, null when there is no target.
-Scene* startTransition(Scene* from, Scene* to, int32_t effect);
-// Where a scene change leads: a transition's target, or the scene itself.
-Scene* sceneChangeTarget(Scene* s);
-
 // The chain gauge's fall and the CHAIN bonus it pays, once a frame.
 void decayChain(uint16_t sceneTime);
 // BONUS of a stage for the ship that ends it.
@@ -82,3 +73,8 @@ uint16_t stageBonusFor(const PlayerShip* ship);
 Sprite* makePreviewShip(int16_t x, int16_t y, uint8_t shipType, uint8_t weaponKind, uint8_t scoutWeaponKind);
 // setShipType then updateWeapon on a preview ship (anything else is left alone).
 void setPreviewShipType(Sprite* ship, uint8_t shipType);
+
+// PLAY: reads stage `stage` of replay/`name` and, only when all of it is sound,
+// sets `difficulty`, gives the GameScene a new ship with the stage's state and
+// fills its input buffer. False (and nothing changed) otherwise.
+bool loadReplayStage(const char* name, uint8_t stage);

@@ -1,7 +1,11 @@
 // Turning the player's keys and stylus into the ship's input words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The stage's input buffer, in words.
+constexpr std::size_t inputScriptWords = 165535;
 
 // No word is written once the ship's script position is past this: a frame
 // writes at most eight words and the yield after them must stay in the buffer.

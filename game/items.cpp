@@ -13,7 +13,6 @@
 #include "game/enemies/enemy_common.h"
 #include "game/enemies/explosions.h"
 #include "game/game_random.h"
-#include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/item_objects.h"
 #include "game/player.h"
@@ -127,8 +126,8 @@ bool Item::update() {
     if (type == ItemType::Weapon) frame = frame == 0 ? 1 : 0;
     if (type == ItemType::ScoutWeapon) frame = frame == 2 ? 3 : 2;
   }
-  GameScene* scene = GameScene::instance();
-  PlayerShip* ship = scene && currentScene == scene ? scene->ship() : nullptr;
+  // The ship is the subject of the scene the item is updated in.
+  auto* ship = currentScene ? dynamic_cast<PlayerShip*>(currentScene->subject) : nullptr;
   if (ship && std::abs(ship->x - x) <= 12 && std::abs(ship->y - y) <= 12 && state != SpriteState::Remove) {
     switch (type) {
       case ItemType::Weapon:

@@ -14,10 +14,10 @@
 #include "engine/scene.h"
 #include "engine/sound.h"
 #include "engine/sprites/emitter.h"
+#include "engine/sprites/screen_tint.h"
 #include "engine/surface.h"
 #include "engine/vibration.h"
 #include "game/bombs.h"
-#include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/scene_exits.h"
 #include "game/scouts.h"
@@ -43,12 +43,6 @@ void addToEffects(Sprite* s) {
     list->addChild(s, 1);
   else
     delete s;
-}
-
-// The ship's own buffer of input words, when its script is the stage's input.
-int16_t* writableInput(const Sprite& ship) {
-  GameScene* scene = GameScene::instance();
-  return scene && ship.script == &scene->inputProgram ? scene->inputScript : nullptr;
 }
 
 // Sparkles are looks only: their colours come from a generator of their own so
@@ -185,10 +179,18 @@ void PlayerShip::addItemScore(uint16_t n) {
 
 // ---- lives -------------------------------------------------------------------------------
 
+void PlayerShip::joinStage(Scene& scene, const MotionScript& input, int16_t* inputWords,
+                           const SpriteHandle<ScreenTint>& tint) {
+  stage_ = &scene;
+  stageInput_ = &input;
+  stageWords_ = inputWords;
+  stageTint_ = &tint;
+  setScript(&input);
+}
+
 void PlayerShip::respawn() {
   resetKeyRepeat();
-  GameScene* scene = GameScene::instance();
-  if (scene && scene->time != 0) {  // a lost ship, not a stage start
+  if (stage_ && stage_->time != 0) {  // a lost ship, not a stage start
     bombs = 2;
     charge() = 0;
     hitPoints = fullShield;
@@ -212,7 +214,7 @@ void PlayerShip::respawn() {
 
   // The fly-in is written into the input itself, so a replay holds it too. A
   // stage long enough to leave no room for it ends the ship's script instead.
-  if (int16_t* words = writableInput(*this)) {
+  if (int16_t* words = writableInput()) {
     if (pc < 0 || static_cast<int64_t>(pc) + flyInWords > static_cast<int64_t>(script->length)) {
       setScript(nullptr);
       speed = 0;
@@ -241,7 +243,7 @@ void PlayerShip::respawn() {
 void PlayerShip::onEvent(Sprite* sender, int code) {
   if (sender || code != SpriteEvent::OutOfHitPoints || lost_) return;
   charge() = 0;
-  if (GameScene* scene = GameScene::instance()) scene->playTint(10001);
+  if (stageTint_ && *stageTint_) (*stageTint_)->play(10001);
   vibrate(2, 250, 20);
   if (Sprite* boom = spawnObject(22, x, y, 0, 0, 0, 46, 0)) {
     if (parent)
@@ -378,7 +380,7 @@ void PlayerShip::consumePlayerWords(bool& fired) {
         pc += 2;
         break;
       case PlayerWord::EndGame:
-        pendingScene = startTransition(GameScene::instance(), titleScene(), 14);
+        pendingScene = startTransition(stage_, titleScene(), 14);
         pc += 1;
         break;
       default:

@@ -8,7 +8,9 @@
 #include "engine/sprite.h"
 
 class Emitter;
+class Scene;
 class Scout;
+class ScreenTint;
 
 // The ship's state as replay files store it: 20 bytes, little-endian.
 struct PlayerState {
@@ -65,6 +67,12 @@ class PlayerShip : public Sprite {
   void setWeaponKind(uint16_t k);
   void setScoutWeapon(uint16_t k);
   void addItemScore(uint16_t n);
+  // The stage's scene hands the ship, as it enters, what the ship asks of it:
+  // `input`, the program over `inputWords` that the ship runs from now on and
+  // into whose words the fly-in is written; `scene`, whose clock tells a lost
+  // ship from a stage start and which a give-up leaves; and `tint`, flashed red
+  // when a ship is lost. A ship never handed a stage writes no words.
+  void joinStage(Scene& scene, const MotionScript& input, int16_t* inputWords, const SpriteHandle<ScreenTint>& tint);
   void respawn();
   static PlayerShip* cloneFor(const PlayerShip* old);
   void saveState(PlayerState* out) const;
@@ -93,5 +101,11 @@ class PlayerShip : public Sprite {
   void releaseSuperShot();
   bool movementWordsSafe() const;
   void drawSparkles();
+  // The words of the stage's input while the ship runs it, else null.
+  int16_t* writableInput() const { return script == stageInput_ ? stageWords_ : nullptr; }
+  Scene* stage_ = nullptr;
+  const MotionScript* stageInput_ = nullptr;
+  int16_t* stageWords_ = nullptr;
+  const SpriteHandle<ScreenTint>* stageTint_ = nullptr;
   uint8_t lost_ = 0;  // the last ship is gone; later damage changes nothing
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/transition_scene.h"
+
 namespace {
 
 SceneExits exits;
@@ -36,3 +38,9 @@ Scene* pauseScene() { return follow(exits.pause, "pause"); }
 Scene* replayPauseScene() { return follow(exits.replayPause, "replay pause"); }
 Scene* gameOverScene() { return follow(exits.gameOver, "game over"); }
 Scene* stageResultScene() { return follow(exits.stageResult, "stage result"); }
+
+Scene* startTransition(Scene* from, Scene* to, int32_t effect) {
+  return to ? TransitionScene::start(from, to, effect) : nullptr;
+}
+
+Scene* sceneChangeTarget(Scene* s) { return s && s == TransitionScene::instance() ? TransitionScene::target() : s; }

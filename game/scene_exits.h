@@ -4,6 +4,8 @@
 // start-up; asking for one that was never named stops it there and then.
 #pragma once
 
+#include <cstdint>
+
 class Scene;
 
 struct SceneExits {
@@ -24,3 +26,9 @@ Scene* pauseScene();
 Scene* replayPauseScene();
 Scene* gameOverScene();
 Scene* stageResultScene();
+
+// Hands the display from one scene to another through a transition effect;
+// returns the scene to enter, null when there is no target.
+Scene* startTransition(Scene* from, Scene* to, int32_t effect);
+// Where a scene change leads: a transition's target, or the scene itself.
+Scene* sceneChangeTarget(Scene* s);

@@ -3,5 +3,3 @@
 
 // Object kinds 19, 33, 40 and 43.
 void registerWeaponKinds();
-// The weapon programs are reached through weaponProgram; this builds them.
-void registerWeaponPrograms();

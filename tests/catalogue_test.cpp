@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/game_app.h"
 #include "engine/draw.h"
 #include "engine/font.h"
 #include "engine/registry.h"
@@ -97,6 +98,8 @@ TEST(Catalogue, BulletCurvesAndTheWreck) {
 TEST(Catalogue, GameOverTextNarrowsAndFadesInThenItsEchoRepeats) {
   testing_support::freshMachine("game-over-programs");
   registerCommonPrograms();
+  // A message formats the stage number: the engine reaches it as start-up connects it.
+  connectLayers();
   Scene scene;
   currentScene = &scene;
   // A text sprite runs its first step when it is made.

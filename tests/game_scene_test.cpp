@@ -243,6 +243,7 @@ TEST_F(StageTest, GivingUpEndsAtTheTitleOrDuringPlaybackAtTheReplayList) {
     EXPECT_EQ(TransitionScene::target(), playback ? static_cast<Scene*>(ReplayScene::instance()) : TitleScene::instance());
     if (!playback) {
       EXPECT_EQ(transitionType, 14);
+      EXPECT_EQ(transitionSource, scene) << "the stage is the screen left";
     }
     EXPECT_EQ(ship->pc, 245) << "204 and the yield after it were consumed";
   }

@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "engine/transition_scene.h"
 #include "game/input_recording.h"
+#include "game/scene_exits.h"
 #include "platform/headless/headless.h"
 #include "tests/game_fixture.h"
 

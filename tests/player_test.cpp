@@ -365,6 +365,7 @@ TEST_F(PlayerShipTest, LosingTheShieldCostsALifeAndFliesInAgain) {
   EXPECT_EQ(chainGauge, 0);
   EXPECT_EQ(hitsTaken, 1);
   EXPECT_EQ(pendingScene, nullptr);
+  EXPECT_EQ(scene->tint->colour, 0xF800) << "the stage flashes red";
   EXPECT_EQ(scene->inputScript[at], 3);
   EXPECT_EQ(scene->inputScript[at + 2], 101);
   EXPECT_EQ(scene->inputScript[at + 3], 270);

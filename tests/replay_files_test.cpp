@@ -130,9 +130,9 @@ class ReplayFilesTest : public ::testing::Test {
   void recordStage(int stage) {
     stageIndex = uint8_t(stage);
     setShip(stage);
-    recordReplay(game, true);
+    recordReplay(game, game->inputScript, true);
     fillInput(stage);
-    recordReplay(game, false);
+    recordReplay(game, game->inputScript, false);
   }
 
   // A game recorded through stages 0 and 1: "0705010930122.rep".
@@ -416,14 +416,14 @@ TEST_F(ReplayFilesTest, RecorderFailuresLoseNothingElse) {
   EXPECT_EQ(b, one) << "the file as it was after its one stage";
 
   // A second end of the same stage changes nothing.
-  recordReplay(game, false);
+  recordReplay(game, game->inputScript, false);
   EXPECT_EQ(readFile(first), b);
 
   // A replay being watched never writes into the last recorded file.
   replaying = 1;
   stageIndex = 2;
-  recordReplay(game, true);
-  recordReplay(game, false);
+  recordReplay(game, game->inputScript, true);
+  recordReplay(game, game->inputScript, false);
   EXPECT_EQ(readFile(first), b);
 }
 
@@ -436,7 +436,7 @@ TEST_F(ReplayFilesTest, AFolderThatCannotHoldReplaysIsSaidAtOnce) {
   ::testing::internal::CaptureStderr();
   stageIndex = 0;
   setShip(0);
-  recordReplay(game, true);
+  recordReplay(game, game->inputScript, true);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find((folder.string() + " cannot hold replays (it is a file); this game is not recorded")),
             std::string::npos)
@@ -445,7 +445,7 @@ TEST_F(ReplayFilesTest, AFolderThatCannotHoldReplaysIsSaidAtOnce) {
   EXPECT_FALSE(replayRecorder.game.recorded());
   ::testing::internal::CaptureStderr();
   fillInput(0);
-  recordReplay(game, false);
+  recordReplay(game, game->inputScript, false);
   recordStage(1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the rest of the game writes nothing";
   EXPECT_EQ(readFile(folder), Bytes(10, 0x22));
@@ -668,7 +668,7 @@ TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesB
         failingError = c.error;
         fileCallFault = failOne;
       }
-      recordReplay(game, true);
+      recordReplay(game, game->inputScript, true);
       fillInput(stage);
       if (stage == c.failingStage) {
         if (c.call) {
@@ -679,7 +679,7 @@ TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesB
           fs::remove_all(folder);
         }
       }
-      recordReplay(game, false);
+      recordReplay(game, game->inputScript, false);
       fileCallFault = nullptr;
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -743,7 +743,7 @@ TEST_F(ReplayFilesTest, TheFirstStoredStageNeverReplacesAFileThatTookItsName) {
     writeFile(target, other);
     stageIndex = 0;
     setShip(0);
-    recordReplay(game, true);
+    recordReplay(game, game->inputScript, true);
     ASSERT_EQ(replayRecorder.game.plannedFile, folder / "0705010930121.rep");
     for (std::string name : c.taken) {
       if (name.rfind("link:", 0) == 0)
@@ -752,7 +752,7 @@ TEST_F(ReplayFilesTest, TheFirstStoredStageNeverReplacesAFileThatTookItsName) {
         writeFile(folder / name, other);
     }
     fillInput(0);
-    recordReplay(game, false);
+    recordReplay(game, game->inputScript, false);
     EXPECT_EQ(replayRecorder.game.file, folder / c.mine);
     for (std::string name : c.taken) {
       const bool link = name.rfind("link:", 0) == 0;

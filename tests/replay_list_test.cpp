@@ -252,9 +252,9 @@ TEST_F(ReplayListTest, PlayStartsTheChosenStageOnlyWhenItLoads) {
   gameStartTime = {2007, 5, 1, 9, 30, 12};
   for (uint8_t s = 0; s < 2; ++s) {
     stageIndex = s;
-    recordReplay(game, true);
+    recordReplay(game, game->inputScript, true);
     for (std::size_t i = 0; i < inputScriptWords; ++i) game->inputScript[i] = int16_t(i % 7 + s);
-    recordReplay(game, false);
+    recordReplay(game, game->inputScript, false);
   }
   recording = 0;
   std::ofstream(dir / "replay" / "0706010000002.rep") << std::string(300, 'z');
@@ -298,8 +298,8 @@ TEST_F(ReplayListTest, PlayOnAStageThatCannotBePlayedIsRefusedAloud) {
   replaying = 0;
   gameStartTime = {2007, 5, 1, 9, 30, 12};
   stageIndex = 0;
-  recordReplay(game, true);
-  recordReplay(game, false);
+  recordReplay(game, game->inputScript, true);
+  recordReplay(game, game->inputScript, false);
   recording = 0;
   const fs::path file = dir / "replay" / "0705010930121.rep";
   ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
@@ -430,10 +430,10 @@ std::vector<std::string> recordTwelve() {
   std::vector<std::string> newestFirst(12);
   for (int k = 11; k >= 0; --k) {
     gameStartTime = {2007, 5, 1, 9, 30, 11 - k};
-    recordReplay(game, true);
+    recordReplay(game, game->inputScript, true);
     std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
     game->inputScript[500] = int16_t(k + 1);
-    recordReplay(game, false);
+    recordReplay(game, game->inputScript, false);
     newestFirst[k] = replayRecorder.game.file.filename().string();
   }
   recording = 0;
@@ -544,11 +544,11 @@ std::vector<std::string> recordTwelveOfThreeStages() {
     gameStartTime = {2007, 5, 1, 9, 30, 11 - k};
     for (uint8_t stage = 0; stage < 3; ++stage) {
       stageIndex = stage;
-      recordReplay(game, true);
+      recordReplay(game, game->inputScript, true);
       std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(MotionOp::Yield));
       game->inputScript[giveUpAt] = PlayerWord::EndGame;
       game->inputScript[markerAt] = int16_t(10 * k + stage + 1);
-      recordReplay(game, false);
+      recordReplay(game, game->inputScript, false);
     }
     newestFirst[k] = replayRecorder.game.file.filename().string();
   }

@@ -15,8 +15,8 @@
 #include "archive/zip_writer.h"
 #include "engine/files.h"
 #include "engine/input.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
-#include "game/game_scene.h"
 #include "game/game_state.h"
 #include "game/player.h"
 
@@ -151,9 +151,8 @@ void planRecording() {
 }
 
 // The stage's input words in a zip archive of their own; empty when it could not be made.
-std::vector<uint8_t> stageArchive() {
+std::vector<uint8_t> stageArchive(StageInputWords words) {
   std::vector<uint8_t> input(replayInputBytes);
-  const int16_t* words = GameScene::instance()->inputScript;
   for (std::size_t i = 0; i < inputScriptWords; ++i) {
     const uint16_t w = static_cast<uint16_t>(words[i]);
     input[2 * i] = static_cast<uint8_t>(w);
@@ -309,9 +308,9 @@ void abandonRecording(const StoreFailure& failure) {
   rec.file.clear();
 }
 
-void storeStage() {
+void storeStage(StageInputWords input) {
   StoreFailure failure;
-  const std::vector<uint8_t> archive = stageArchive();
+  const std::vector<uint8_t> archive = stageArchive(input);
   bool ok = !archive.empty();
   if (!ok) failure = {StoreFailure::notStored, rec.file.empty() ? nameAfterThisStage() : rec.file, std::strerror(ENOMEM)};
   if (ok) ok = rec.file.empty() ? storeFirstStage(archive, failure) : storeLaterStage(archive, failure);
@@ -391,7 +390,7 @@ void removeReplayLeftovers() {
   for (const std::filesystem::path& p : leftovers) removeLeftover(p);
 }
 
-void recordReplay(Scene* scene, bool isStart) {
+void recordReplay(Scene* scene, StageInputWords input, bool isStart) {
   // A replay being watched must never write into the last recorded game.
   if (!recording || replaying) return;
   if (stageIndex >= replayStageCount) {
@@ -407,7 +406,7 @@ void recordReplay(Scene* scene, bool isStart) {
     if (ship) saveShipState(ship, rec.shipState);
     return;
   }
-  if (rec.stageOpen && rec.recorded()) storeStage();
+  if (rec.stageOpen && rec.recorded()) storeStage(input);
   rec.stageOpen = false;
   std::memset(rec.shipState, 0, replayStateSize);
 }
@@ -482,22 +481,9 @@ bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplaySta
   return false;
 }
 
-bool loadReplayStage(const char* name, uint8_t stage) {
+bool readReplayFolderStage(const char* name, uint8_t stage, ReplayStage& out) {
   if (!name) return false;
   const std::string_view fileName(name, ::strnlen(name, replayNameLength + 1));
   if (!isReplayFileName(fileName) || stage >= fileName[12] - '0') return false;
-  ReplayStage data;
-  if (!readReplayStage(replayFolderPath(fileName), stage, data)) return false;
-
-  GameScene* game = GameScene::instance();
-  // The ship as the recorded game flew in: made as its own type at the first
-  // stage, and later as the carried clone is, made as type 0 (the aura keeps
-  // the colours of the type the ship was made as; its state sets the rest).
-  game->newPlayer(stage == 0 ? data.playerState[18] : 0);
-  if (!game->subject) return false;
-  difficulty = data.difficulty;
-  loadShipState(game->subject, data.playerState);
-  for (std::size_t i = 0; i < inputScriptWords; ++i)
-    game->inputScript[i] = static_cast<int16_t>(data.input[2 * i] | data.input[2 * i + 1] << 8);
-  return true;
+  return readReplayStage(replayFolderPath(fileName), stage, out);
 }

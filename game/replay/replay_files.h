@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/input_recording.h"
 #include "platform/platform.h"
 
 class Scene;
@@ -96,14 +98,18 @@ extern ReplayRecorder replayRecorder;
 // say; no game of the run says it again.
 std::string startReplayRecorder();
 
+// The stage's input words, as the game scene holds them.
+using StageInputWords = std::span<const int16_t, inputScriptWords>;
+
 // Called by the game scene while a game is recorded: isStart at a stage's
-// start (after the ship is placed), false at its end. `scene` is the GameScene.
+// start (after the ship is placed), false at its end. `scene` is the GameScene
+// and `input` its input words, which the end stores.
 // The file appears, and takes each next stage count as its name, only once
 // that stage is stored and synced, so no name counts a stage that cannot be
 // played. A stage that cannot be stored, or a folder that cannot hold
 // replays, is said on stderr once and ends the recording, the file keeping
 // (and named for) the stages it holds.
-void recordReplay(Scene* scene, bool isStart);
+void recordReplay(Scene* scene, StageInputWords input, bool isStart);
 // A recorded stage has started and not yet been stored.
 bool replayStageOpen();
 // Removes the temporary files of new replays that a stopped run left behind.
@@ -123,7 +129,6 @@ struct ReplayStage {
 // one line naming the file and why.
 bool readReplayStage(const std::filesystem::path& path, uint8_t stage, ReplayStage& out);
 
-// PLAY: reads stage `stage` of replay/`name` and, only when all of it is sound,
-// sets `difficulty`, gives the GameScene a new ship with the stage's state and
-// fills its input buffer. False (and nothing changed) otherwise.
-bool loadReplayStage(const char* name, uint8_t stage);
+// Reads stage `stage` of replay/`name` as readReplayStage does; false also for
+// a name the game never writes and a stage the name does not count.
+bool readReplayFolderStage(const char* name, uint8_t stage, ReplayStage& out);

@@ -33,5 +33,3 @@ void registerStructureKinds() {
   registerObjectKind(57, createStructure57);
   registerObjectKind(58, createStructure58);
 }
-
-void registerStructurePrograms() {}

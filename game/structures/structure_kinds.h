@@ -3,6 +3,3 @@
 
 // Kinds 8-16, 26, 27, 30-32, 34, 35, 37, 48, 50, 54-58.
 void registerStructureKinds();
-// The column and bridge programs are handed to their objects directly and
-// have no program id, so this registers nothing today.
-void registerStructurePrograms();

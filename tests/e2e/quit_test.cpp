@@ -506,9 +506,9 @@ bool replayAStage(GameFlight& flight) {
   recording = 1;
   stageIndex = 0;
   gameStartTime = {2007, 5, 1, 9, 30, 12};
-  recordReplay(game, true);
+  recordReplay(game, game->inputScript, true);
   std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t(0));
-  recordReplay(game, false);
+  recordReplay(game, game->inputScript, false);
   recording = 0;
   game->dropSubject();
   while (titleIntroCounter < titleIntroFrames) flight.frames(1);

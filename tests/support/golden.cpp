@@ -749,7 +749,7 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
       if (stage > 0) {
         gameStartTime = platform::localTime();
         stageIndex = 0;
-        recordReplay(game, true);
+        recordReplay(game, game->inputScript, true);
       }
       stageIndex = static_cast<uint8_t>(stage);
       press(app, keyA);  // START, read as the key goes up
