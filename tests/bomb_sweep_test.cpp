@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene.h"
@@ -146,60 +149,159 @@ TEST_F(Sweeps, ATimedBulletSweptAfterItsBurstGivesOneGem) {
   clearList(11);
 }
 
-// A bullet whose update fires or spawns, on the ship with its next shot due:
-// left alone, that update fires and the bullet hits the ship; made a gem,
-// nothing pairs with it from then on and its last update fires nothing.
-TEST_F(Sweeps, ASweptBulletFiresNothingMoreAndNeverHitsTheShip) {
+// Every shot that spawns from its update, its next shot due at the update
+// after the one that applies a hit or follows a sweep. Spent on the ship (a
+// mine: rammed, as good as shot down) it still runs that last update in full
+// and makes what it makes left alone; made a gem, it makes nothing, and
+// nothing pairs with it from the sweep on.
+TEST_F(Sweeps, OnlyASweepSilencesAShotsLastUpdate) {
   struct Case {
-    const char* name;
+    std::string name;
     std::function<Sprite*()> make;
   };
   const int16_t sx = ship->x, sy = ship->y;
-  const Case cases[] = {
-      {"timed bullet, burst due",
-       [&] {
-         auto* t = new TimedBullet(sx, sy, 0, 0, 2, 25, DisplayList::AirShots);
-         t->burstTime = scene->time;
-         return t;
-       }},
-      {"split bullet, stopped: bursts at its next update", [&] { return new SplitBullet(sx, sy, 0, 90, 0, 25); }},
-      {"emitter bullet throwing fans", [&] { return new EmitterBullet(sx, sy, 0, 90, 3, 25); }},
-      {"emitter bullet dropping timed bullets", [&] { return new EmitterBullet(sx, sy, 0, 90, 5, 25); }},
-      {"missile and its trail", [&] { return new EnemyMissile(sx, sy, 0, 90, 0, 25); }},
-  };
-  // Every sprite in the lists but the ship and the gems.
-  auto others = [&] {
-    int n = 0;
+  std::vector<Case> cases;
+  // Frames below: the hit or nothing, update 1, the sweep or nothing, update 2.
+  for (uint16_t pattern = 0; pattern <= 4; ++pattern)
+    cases.push_back({"timed bullet, pattern " + std::to_string(pattern), [=, this] {
+                       auto* t = new TimedBullet(sx, sy, 0, 0, pattern, 25, DisplayList::AirShots);
+                       t->burstTime = static_cast<uint16_t>(scene->time + 2);
+                       return t;
+                     }});
+  for (uint16_t pattern = 0; pattern <= 3; ++pattern)
+    cases.push_back({"split bullet, pattern " + std::to_string(pattern), [=] {
+                       auto* b = new SplitBullet(sx, sy, 0, 90, pattern, 25);
+                       b->age = 7;  // stopped: bursts at age 9
+                       return b;
+                     }});
+  for (uint16_t type = 0; type <= 6; ++type)
+    cases.push_back({"emitter bullet, type " + std::to_string(type), [=] {
+                       auto* b = new EmitterBullet(sx, sy, 0, 90, type, 25);
+                       b->age = 7;  // drops or throws at age 9
+                       return b;
+                     }});
+  cases.push_back({"missile", [=] { return new EnemyMissile(sx, sy, 0, 90, 0, 25); }});
+  cases.push_back({"cross mine", [=] {
+                     auto* m = new CrossMine(sx, sy, 0);
+                     m->age = 2;  // a volley at age 4
+                     return m;
+                   }});
+
+  // Everything in the lists but the ship and the sweep's gems.
+  auto everything = [&] {
+    std::set<Sprite*> all;
+    std::function<void(Sprite*)> add = [&](Sprite* s) {
+      for (Sprite* c : enemies_test::children(s)) {
+        if (!dynamic_cast<ScoreGem*>(c)) all.insert(c);
+        add(c);
+      }
+    };
     for (int i = 0; i < 14; ++i)
-      if (i != 11 && i != 12) n += enemies_test::childCount(lists[i]);
-    return n;
+      if (i != 12) add(lists[i]);
+    return all;
   };
-  // The ship's own hit test.
+  // What the sprites made since `before` are, in the order they stand.
+  using Made = std::vector<std::string>;
+  auto madeSince = [&](const std::set<Sprite*>& before) {
+    Made made;
+    for (int i = 0; i < 14; ++i) {
+      if (i == 12) continue;
+      for (Sprite* c : enemies_test::children(lists[i]))
+        if (!before.count(c) && !dynamic_cast<ScoreGem*>(c)) {
+          std::ostringstream o;
+          o << typeid(*c).name() << " list " << i << " at " << c->x << "," << c->y << " speed " << c->speed
+            << " dir " << c->direction << " program " << c->script << " images " << c->imageSet << " blit "
+            << int{c->blitMode} << " size " << c->growW << "," << c->growH << " layer " << int{c->collisionLayer};
+          made.push_back(o.str());
+        }
+    }
+    return made;
+  };
   auto shipHit = [&] {
     const bool hit = scene->root->collide(ship);
     ship->damage = 0;
     ship->hitFlash = 0;
     return hit;
   };
+  enum Fate { Alone, Spent, Swept };
+  ship->hitPoints = 31;  // more than any of them has
   for (const Case& c : cases) {
-    for (const bool swept : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (swept ? ", swept" : ", left alone"));
+    Made made[3];
+    for (const Fate fate : {Alone, Spent, Swept}) {
+      SCOPED_TRACE(c.name + (fate == Alone ? ", left alone" : fate == Spent ? ", spent" : ", swept"));
+      seedGameRand(2210);
+      const uint16_t start = scene->time;
       Sprite* b = c.make();
-      lists[10]->addChildFront(b);
-      ASSERT_EQ(others(), 1);
-      if (swept) {
+      lists[b->collisionLayer == CollisionLayer::Air ? 9 : 10]->addChildFront(b);
+      if (fate == Spent) {
+        ASSERT_TRUE(shipHit());
+      }
+      frame();
+      if (fate == Spent) {
+        EXPECT_EQ(b->state, SpriteState::Remove) << "the hit is applied";
+      }
+      if (fate == Swept) {
         ASSERT_TRUE(sweepIntoGem(*b));
         EXPECT_FALSE(shipHit()) << "in the frame it was swept";
-        frame();
-        EXPECT_EQ(others(), 0) << "it went, and nothing came of it";
-        EXPECT_FALSE(shipHit()) << "the frame after";
-      } else {
-        EXPECT_TRUE(shipHit());
-        frame();
-        EXPECT_GT(others(), 1) << "its update fired";
       }
-      for (int n : {4, 10, 11}) clearList(n);
+      const std::set<Sprite*> before = everything();
+      frame();
+      made[fate] = madeSince(before);
+      if (fate == Swept) {
+        EXPECT_FALSE(shipHit()) << "the frame after";
+      }
+      for (int n : {4, 9, 10, 11}) clearList(n);
+      scene->time = start;
     }
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(made[Alone].empty()) << "its shot is due";
+    EXPECT_EQ(made[Spent], made[Alone]);
+    EXPECT_EQ(made[Swept], Made{});
+  }
+}
+
+// A shot spent at the very update it bursts has burst: its last update, one
+// later, bursts no more (a timed bullet's hit overwrites the state that
+// marks its burst; a mine shot down the frame before its time runs out).
+TEST_F(Sweeps, AShotSpentAsItBurstsBurstsOnce) {
+  struct Case {
+    const char* name;
+    std::function<Sprite*()> make;
+    std::size_t burst;  // what the burst makes in its list
+  };
+  const int16_t sx = ship->x, sy = ship->y;
+  const Case cases[] = {
+      {"timed bullet, pattern 2",
+       [&] {
+         auto* t = new TimedBullet(sx, sy, 0, 0, 2, 25, DisplayList::AirShots);
+         t->burstTime = static_cast<uint16_t>(scene->time + 1);
+         return t;
+       },
+       12},
+      {"cross mine at 179",
+       [&] {
+         auto* m = new CrossMine(sx, sy, 0);
+         m->age = 178;
+         return m;
+       },
+       12},
+  };
+  ship->hitPoints = 31;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sprite* b = c.make();
+    lists[b->collisionLayer == CollisionLayer::Air ? 9 : 10]->addChildFront(b);
+    SpriteHandle<Sprite> shot(b);
+    ASSERT_TRUE(scene->root->collide(ship));
+    ship->damage = 0;
+    frame();  // the hit, and the burst
+    const int was = enemies_test::childCount(lists[10]);
+    EXPECT_EQ(was, static_cast<int>(c.burst) + (b->collisionLayer == CollisionLayer::Air ? 0 : 1));
+    EXPECT_EQ(b->state, SpriteState::Remove);
+    frame();  // its last update
+    EXPECT_FALSE(shot) << "it went";
+    EXPECT_EQ(enemies_test::childCount(lists[10]), static_cast<int>(c.burst)) << "no second burst";
+    for (int n : {9, 10, 11}) clearList(n);
   }
 }
 

@@ -229,16 +229,3 @@ TEST_F(BossProjectiles, DiagonalCrossMineBurstsAtOneHundredEighty) {
     }
   EXPECT_EQ(burst, 12);
 }
-
-// Shot down the frame before a volley was due, a mine bursts once and its
-// last update, the one it goes at, fires no cross.
-TEST_F(BossProjectiles, CrossMineShotDownFiresNothingAfterItsBurst) {
-  auto* mine = place(new CrossMine(120, 100, 0), 9);
-  frame(2);
-  mine->damage = mine->hitPoints;
-  frame();  // age 3: no volley; out of hit points, it bursts
-  ASSERT_EQ(shots(10).size(), 12u);
-  frame();  // age 4, when a volley was due: it goes
-  EXPECT_EQ(childrenOf<CrossMine>(lists[9]).size(), 0u);
-  EXPECT_EQ(shots(10).size(), 12u);
-}

@@ -199,7 +199,7 @@ CrossMine::CrossMine(int16_t x_, int16_t y_, uint16_t angle) : Bullet(x_, y_, 0,
 }
 
 bool CrossMine::update() {
-  if (state == SpriteState::Remove) return Bullet::update();  // burst already: no cross after it
+  if (swept) return Bullet::update();  // a gem now: it only goes
   age = static_cast<uint16_t>(age + 1);
   if ((age & 31) < 15 && (age & 3) == 0)
     for (int i = 0; i < 4; ++i)
@@ -209,7 +209,7 @@ bool CrossMine::update() {
 }
 
 void CrossMine::onEvent(Sprite*, int) {
-  if (state == SpriteState::Remove) return;
+  if (state == SpriteState::Remove) return;  // it bursts once, also when shot down just before its time
   explodeBefore(*this);
   const int r = gameRand() & 31;
   for (int i = 0; i < 12; ++i) fireShot(DisplayList::AirShots, 0, x, y, 8, r + 30 * i, 29, 25, 0x502, 4, -3);

@@ -51,7 +51,7 @@ SplitBullet::SplitBullet(int16_t x_, int16_t y_, int16_t speed_, uint16_t direct
     : Bullet(x_, y_, speed_, direction_, 0, imageSetId, 1, 1), pattern(pattern_) {}
 
 bool SplitBullet::update() {
-  if (state == SpriteState::Remove) return Bullet::update();  // swept, or spent on the ship: it only goes
+  if (swept) return Bullet::update();  // a gem now: it only goes
   age = static_cast<uint16_t>(age + 1);
   if (collisionLayer == CollisionLayer::Inert) {
     state = SpriteState::Remove;
@@ -102,7 +102,7 @@ EmitterBullet::EmitterBullet(int16_t x_, int16_t y_, int16_t speed_, uint16_t di
 }
 
 bool EmitterBullet::update() {
-  if (state == SpriteState::Remove) return Bullet::update();
+  if (swept) return Bullet::update();
   age = static_cast<uint16_t>(age + 1);
   if (type == 6) {
     const int turn = age <= 30 ? 3 : age <= 60 ? 2 : age <= 90 ? 1 : 0;
@@ -142,9 +142,9 @@ TimedBullet::TimedBullet(int16_t x_, int16_t y_, int16_t speed_, uint16_t direct
 }
 
 bool TimedBullet::update() {
-  if (state == 1) {
+  if (state == 1 || hasBurst) {
     state = SpriteState::Remove;
-  } else if (state != SpriteState::Remove && sceneTime() >= burstTime) {
+  } else if (!swept && sceneTime() >= burstTime) {
     const int d = direction;
     switch (pattern) {
       case 0:
@@ -175,6 +175,7 @@ bool TimedBullet::update() {
         break;
     }
     state = 1;
+    hasBurst = true;
   }
   return Bullet::update();
 }
@@ -395,7 +396,7 @@ EnemyMissile::EnemyMissile(int16_t x_, int16_t y_, int16_t speed_, uint16_t dire
 }
 
 bool EnemyMissile::update() {
-  if (state == SpriteState::Remove) return Sprite::update();  // no trail from a missile that is gone
+  if (swept) return Sprite::update();  // no trail from a gem
   age = static_cast<uint16_t>(age + 1);
   if (outsidePlayfield(x, y, 32, 32)) {
     state = SpriteState::Remove;

@@ -1,7 +1,7 @@
 // Enemy projectiles that are more than a plain bullet: bullets that burst,
-// beams that hurt only the ship, and a homing missile. One marked to go (a
-// sweep made a gem of it, it hit the ship) bursts, fires and trails nothing
-// at the update it goes.
+// beams that hurt only the ship, and a homing missile. One a sweep made a gem
+// of bursts, fires and trails nothing at the update it goes; one spent on the
+// ship still runs that last update in full.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,9 @@ class TimedBullet : public Bullet {
   uint16_t pattern = 0;
   uint16_t list = 0;
   int16_t targetX = 0, targetY = 0;  // pattern 4: halfway toward the ship
+  // Its state marks the burst only until a hit overwrites it with 3: this
+  // outlasts that, so a bullet spent as it bursts does not burst again.
+  bool hasBurst = false;
 };
 
 // A horizontal or vertical beam whose head is (x, y); it reaches `length`

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "engine/sprite.h"
+#include "game/game_scene.h"
+#include "game/game_state.h"
+#include "game/player.h"
 #include "tests/support/golden.h"
 #include "tests/support/harness.h"
 
@@ -79,6 +84,60 @@ TEST(GoldenReplayReport, NamesTheFrameThePartAndTheField) {
   testing_support::writeFile(dir / "easy-s1.frames", bytes.substr(0, bytes.size() / 2));
   EXPECT_FALSE(golden::readTrack(dir / "easy-s1.frames", t, error));
   EXPECT_NE(error.find("easy-s1.frames"), std::string::npos);
+}
+
+// A difference that lasts one frame is named at that frame, down to the
+// field and the value it was recorded with, or the sprite the recording
+// lacks; the state is changed for the frame's record only and put back.
+TEST(GoldenReplayReport, NamesAOneFrameDifferenceAtItsFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(GameScene&)> apply, undo;
+    std::function<std::string()> expected;
+  };
+  int was = 0;
+  Sprite* extra = nullptr;
+  const Case cases[] = {
+      {"the ship one pixel right",
+       [&](GameScene& g) {
+         was = g.ship()->x;
+         g.ship()->x = static_cast<int16_t>(was + 1);
+       },
+       [&](GameScene& g) { g.ship()->x = static_cast<int16_t>(was); },
+       [&] { return "PlayerShip: x " + std::to_string(was) + " -> " + std::to_string(was + 1) + "\n"; }},
+      {"the ship's state",
+       [&](GameScene& g) {
+         was = g.ship()->state;
+         g.ship()->state = 3;
+       },
+       [&](GameScene& g) { g.ship()->state = static_cast<uint8_t>(was); },
+       [&] { return "PlayerShip: state " + std::to_string(was) + " -> 3\n"; }},
+      {"a sprite more in list 10",
+       [&](GameScene& g) {
+         extra = new Sprite(50, 60, 0, 0, 0, 0);
+         g.layers.get(10)->addChildFront(extra);
+       },
+       [&](GameScene&) { delete extra; },
+       [&] { return std::string("depth 2 Sprite, made in this frame\n"); }},
+      {"the score",
+       [&](GameScene&) {
+         was = scoreCounter;
+         scoreCounter = static_cast<uint16_t>(was + 5);
+       },
+       [&](GameScene&) { scoreCounter = static_cast<uint16_t>(was); },
+       [&] { return "globals: score " + std::to_string(was) + " -> " + std::to_string(was + 5) + "\n"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    golden::perturbation = {700, c.apply, c.undo};
+    const golden::Outcome o = golden::check(fixtures, 0, 0, 1100);
+    golden::perturbation = {};
+    EXPECT_EQ(o.failure.find("easy-s1 (EASY stage 1): frame 700 "), 0u) << o.failure;
+    EXPECT_NE(o.failure.find(c.expected()), std::string::npos) << o.failure;
+    EXPECT_NE(o.failure.find("at frame 1024, the next full dump, recorded -> now:\n    the same state"),
+              std::string::npos)
+        << o.failure;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 //
 //   skylance_golden record [--dir=DIR] [--stages=1,3-6] [--difficulties=easy,hard|0,2] [--seed=N]
 //   skylance_golden check  [--dir=DIR] [--stages=...] [--difficulties=...] [--frames=N]
+//   skylance_golden track  [--dir=DIR] [--stages=...] [--difficulties=...]
 //
+// track plays the recorded flights back and writes their tracks again, for a
+// change to what a track holds; the flights stay as they are.
 // DIR defaults to the source tree's tests/fixtures/golden. --frames=N compares
 // only the first N frames of each stage; --dump=N prints frame N's whole state.
 #include <chrono>
@@ -51,12 +54,14 @@ bool parseList(const char* arg, int count, const char* const* names, std::vector
 
 int main(int argc, char** argv) {
   static const char* const difficulties[] = {"easy", "normal", "hard"};
-  if (argc < 2 || (std::strcmp(argv[1], "record") != 0 && std::strcmp(argv[1], "check") != 0)) {
-    std::fprintf(stderr, "usage: %s record|check [--dir=DIR] [--stages=1-6] [--difficulties=easy,normal,hard] "
+  if (argc < 2 || (std::strcmp(argv[1], "record") != 0 && std::strcmp(argv[1], "check") != 0 &&
+                    std::strcmp(argv[1], "track") != 0)) {
+    std::fprintf(stderr, "usage: %s record|check|track [--dir=DIR] [--stages=1-6] [--difficulties=easy,normal,hard] "
                  "[--seed=N] [--frames=N]\n", argv[0]);
     return 2;
   }
   const bool recording = std::strcmp(argv[1], "record") == 0;
+  const bool tracking = std::strcmp(argv[1], "track") == 0;
   std::string dir = std::string(SKYLANCE_SOURCE_DIR) + "/tests/fixtures/golden";
   std::vector<int> stages = {0, 1, 2, 3, 4, 5}, diffs = {0, 1, 2};
   unsigned long seed = 1, frames = 0;
@@ -90,6 +95,8 @@ int main(int argc, char** argv) {
       std::size_t compared = 0;
       if (recording) {
         failure = golden::record(dir, d, s, static_cast<uint32_t>(seed));
+      } else if (tracking) {
+        failure = golden::retrack(dir, d, s);
       } else {
         golden::Outcome o = golden::check(dir, d, s, frames);
         failure = o.failure;
@@ -99,8 +106,8 @@ int main(int argc, char** argv) {
       if (!failure.empty()) {
         ++failures;
         std::printf("FAILED %s\n", failure.c_str());
-      } else if (recording) {
-        std::printf("recorded %s in %.1fs\n", golden::fixtureName(d, s).c_str(), secs);
+      } else if (recording || tracking) {
+        std::printf("%s %s in %.1fs\n", recording ? "recorded" : "tracked", golden::fixtureName(d, s).c_str(), secs);
       } else {
         std::printf("ok %s: %zu frames in %.1fs\n", golden::fixtureName(d, s).c_str(), compared, secs);
       }

@@ -119,6 +119,33 @@ uint64_t hashBytes(const char* s) {
 uint16_t fold16(uint64_t x) { return static_cast<uint16_t>(x ^ (x >> 16) ^ (x >> 32) ^ (x >> 48)); }
 uint32_t fold32(uint64_t x) { return static_cast<uint32_t>(x ^ (x >> 32)); }
 
+// The weighted sum: word p counts w g^(p + 1), modulo the prime q, g of order
+// q - 1. When one word alone differs, by d, the sums differ by d g^(p + 1):
+// for each place the d that fits is tried against the hash.
+constexpr uint32_t weightPrime = 65521, weightRoot = 17;
+
+uint32_t mulMod(uint32_t a, uint32_t b) { return static_cast<uint32_t>(uint64_t{a} * b % weightPrime); }
+uint32_t powMod(uint32_t a, uint64_t e) {
+  uint32_t r = 1;
+  for (; e; e >>= 1, a = mulMod(a, a))
+    if (e & 1) r = mulMod(r, a);
+  return r;
+}
+// A word as the signed value it holds, brought into 0 .. q - 1.
+uint32_t residue(uint64_t w) {
+  const int64_t r = static_cast<int64_t>(w) % static_cast<int64_t>(weightPrime);
+  return static_cast<uint32_t>(r < 0 ? r + weightPrime : r);
+}
+
+uint16_t weigh(const uint64_t* w, std::size_t n) {
+  uint32_t g = weightRoot, sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sum = (sum + mulMod(residue(w[i]), g)) % weightPrime;
+    g = mulMod(g, weightRoot);
+  }
+  return static_cast<uint16_t>(sum);
+}
+
 // Pointers stand for what they point at: a registered program or image set by
 // its id (the lowest, when registered twice), the ship's input by a name of
 // its own, anything else by its size. The tables are made again only when a
@@ -179,8 +206,13 @@ struct ClassInfo {
   bool emitter = false, ship = false;
 };
 
-const ClassInfo& classInfo(const Sprite& s) {
+std::map<const std::type_info*, ClassInfo>& knownClasses() {
   static std::map<const std::type_info*, ClassInfo> known;
+  return known;
+}
+
+const ClassInfo& classInfo(const Sprite& s) {
+  auto& known = knownClasses();
   // Siblings are often of one class: the last answer first.
   static const std::type_info* lastType = nullptr;
   static const ClassInfo* last = nullptr;
@@ -199,14 +231,14 @@ const ClassInfo& classInfo(const Sprite& s) {
   return *last;
 }
 
-std::string className(const Sprite& s) {
-  const char* mangled = typeid(s).name();
+std::string className(const char* mangled) {
   int status = 0;
   char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string r = status == 0 && d ? d : mangled;
   std::free(d);
   return r;
 }
+std::string className(const Sprite& s) { return className(typeid(s).name()); }
 
 // Every field of a sprite that the state is made of, by name. Pointers other
 // than the program and the picture are left to the tree's shape.
@@ -264,6 +296,7 @@ void fields(const Sprite& s, const ClassInfo& cls, const Names& n, Emit&& emit) 
   }
 }
 
+// The first plainGlobals are kept as they are in each frame's record.
 template <class Emit>
 void globals(GameScene& game, Emit&& emit) {
   emit("score", scoreCounter);
@@ -276,6 +309,9 @@ void globals(GameScene& game, Emit&& emit) {
   emit("time", game.time);
   emit("random", gameRandom.state());
 }
+
+const char* const plainGlobalNames[plainGlobals] = {"score",      "difficulty", "stage", "chain",
+                                                    "chainBonus", "stageBonus", "hits",  "time"};
 
 template <class Visit>
 void walk(const Sprite* s, int depth, Visit& visit) {
@@ -292,7 +328,7 @@ void walk(const Sprite* s, int depth, Visit& visit) {
 
 constexpr char rawMagic[8] = {'S', 'K', 'Y', 'G', 'O', 'L', 'D', '\n'};
 constexpr char fileMagic[8] = {'S', 'K', 'Y', 'G', 'O', 'L', 'D', 'Z'};
-constexpr uint32_t formatVersion = 2;
+constexpr uint32_t formatVersion = 3;
 
 void put32(std::string& o, uint32_t v) {
   for (int i = 0; i < 4; ++i) o.push_back(static_cast<char>(v >> (8 * i)));
@@ -526,10 +562,46 @@ std::string describe(int d, int stage) {
 }  // namespace
 
 long dumpFrame = -1;
+Perturbation perturbation;
 
 std::string fixtureName(int d, int stage) {
   return std::string(difficultyNames[d]) + "-s" + std::to_string(stage + 1);
 }
+
+namespace {
+
+// The sprites' words of the frame last observed, where each sprite's start,
+// and the sprites themselves (to tell, at a frame that differs, which are new).
+struct Capture {
+  Words words;
+  std::vector<std::size_t> starts;
+  std::vector<const Sprite*> sprites;
+};
+Capture& lastCapture() {
+  static Capture c;
+  return c;
+}
+
+void capture(GameScene& game, Capture& c) {
+  Words& words = c.words;
+  auto put = [&](const char*, auto v) { words.push(static_cast<uint64_t>(static_cast<int64_t>(v))); };
+  const Names& n = names(game);
+  words.count = 0;
+  c.starts.clear();
+  c.sprites.clear();
+  auto visit = [&](const Sprite& sp, int depth) {
+    const ClassInfo& cls = classInfo(sp);
+    c.starts.push_back(words.count);
+    c.sprites.push_back(&sp);
+    words.room(wordsPerSprite);
+    words.push(cls.hash);
+    words.push(static_cast<uint64_t>(depth));
+    fields(sp, cls, n, put);
+  };
+  walk(game.root, 0, visit);
+}
+
+}  // namespace
 
 Frame observe(GameScene& game, bool withPicture) {
   // Every value is a 64-bit word of one buffer, hashed at once.
@@ -540,18 +612,12 @@ Frame observe(GameScene& game, bool withPicture) {
   words.room(wordsPerSprite);
   globals(game, put);
   f.globals = fold16(words.hash());
+  for (int i = 0; i < plainGlobals; ++i) f.plain[i] = static_cast<uint16_t>(words.buffer[i]);
 
-  const Names& n = names(game);
-  words.count = 0;
-  auto visit = [&](const Sprite& sp, int depth) {
-    const ClassInfo& cls = classInfo(sp);
-    words.room(wordsPerSprite);
-    words.push(cls.hash);
-    words.push(static_cast<uint64_t>(depth));
-    fields(sp, cls, n, put);
-  };
-  walk(game.root, 0, visit);
-  f.sprites = fold32(words.hash());
+  Capture& c = lastCapture();
+  capture(game, c);
+  f.sprites = fold32(c.words.hash());
+  f.weighted = weigh(c.words.buffer.data(), c.words.count);
 
   if (withPicture) {
     f.picture = fold16(hashPixels(hl::frameBuffer()));
@@ -638,10 +704,15 @@ bool writeTrack(const fs::path& file, const Track& t) {
   put16(raw, 0);
   put32(raw, dumpEvery);
   put32(raw, static_cast<uint32_t>(t.frames.size()));
-  for (const Frame& f : t.frames) {
-    put32(raw, f.sprites);
-    put16(raw, f.globals);
-    put16(raw, f.picture);
+  // Column by column: the slowly changing ones, stored as the change from the
+  // frame before, then pack to next to nothing.
+  for (const Frame& f : t.frames) put32(raw, f.sprites);
+  for (const Frame& f : t.frames) put16(raw, f.globals);
+  for (const Frame& f : t.frames) put16(raw, f.picture);
+  for (const Frame& f : t.frames) put16(raw, f.weighted);
+  for (int i = 0; i < plainGlobals; ++i) {
+    uint16_t before = 0;
+    for (const Frame& f : t.frames) put16(raw, static_cast<uint16_t>(f.plain[i] - std::exchange(before, f.plain[i])));
   }
   put32(raw, static_cast<uint32_t>(t.dumps.size()));
   for (const Dump& d : t.dumps) {
@@ -688,15 +759,20 @@ bool readTrack(const fs::path& file, Track& t, std::string& error) {
   r.u(2);
   const uint32_t every = r.u(4);
   const uint32_t frames = r.u(4);
-  if (!r.ok || every != dumpEvery || frames > raw.size() / 8) {
+  constexpr std::size_t bytesPerFrame = 4 + 2 * (3 + plainGlobals);
+  if (!r.ok || every != dumpEvery || frames > raw.size() / bytesPerFrame) {
     error = file.string() + " has a broken header";
     return false;
   }
   t.frames.resize(frames);
-  for (Frame& f : t.frames) {
-    f.sprites = r.u(4);
-    f.globals = static_cast<uint16_t>(r.u(2));
-    f.picture = static_cast<uint16_t>(r.u(2));
+  auto u16 = [&] { return static_cast<uint16_t>(r.u(2)); };
+  for (Frame& f : t.frames) f.sprites = r.u(4);
+  for (Frame& f : t.frames) f.globals = u16();
+  for (Frame& f : t.frames) f.picture = u16();
+  for (Frame& f : t.frames) f.weighted = u16();
+  for (int i = 0; i < plainGlobals; ++i) {
+    uint16_t before = 0;
+    for (Frame& f : t.frames) before = f.plain[i] = static_cast<uint16_t>(before + u16());
   }
   const uint32_t dumps = r.u(4);
   for (uint32_t i = 0; r.ok && i < dumps; ++i) {
@@ -714,6 +790,30 @@ bool readTrack(const fs::path& file, Track& t, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The track of <dir>/<name>.rep as it plays back now. Empty on success.
+std::string takeTrack(const fs::path& dir, int d, int stage, Track& t) {
+  t.difficulty = static_cast<uint8_t>(d);
+  t.stage = static_cast<uint8_t>(stage);
+  const std::string failure = playBack(dir / (fixtureName(d, stage) + ".rep"), d, stage, [&](GameScene& g) {
+    const std::size_t i = t.frames.size();
+    t.frames.push_back(observe(g, currentScene == &g));
+    if (i % dumpEvery == 0) t.dumps.push_back(Dump{static_cast<uint32_t>(i), dumpState(g)});
+    return true;
+  });
+  return failure.empty() ? failure : describe(d, stage) + ": playing the recording back: " + failure;
+}
+
+}  // namespace
+
+std::string retrack(const fs::path& dir, int d, int stage) {
+  Track t;
+  if (std::string failure = takeTrack(dir, d, stage, t); !failure.empty()) return failure;
+  if (!writeTrack(dir / (fixtureName(d, stage) + ".frames"), t)) return describe(d, stage) + ": cannot write its track";
+  return {};
 }
 
 std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
@@ -850,15 +950,7 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
   }
 
   Track t;
-  t.difficulty = static_cast<uint8_t>(d);
-  t.stage = static_cast<uint8_t>(stage);
-  std::string failure = playBack(dir / (name + ".rep"), d, stage, [&](GameScene& g) {
-    const std::size_t i = t.frames.size();
-    t.frames.push_back(observe(g, currentScene == &g));
-    if (i % dumpEvery == 0) t.dumps.push_back(Dump{static_cast<uint32_t>(i), dumpState(g)});
-    return true;
-  });
-  if (!failure.empty()) return describe(d, stage) + ": playing the recording back: " + failure;
+  if (std::string failure = takeTrack(dir, d, stage, t); !failure.empty()) return failure;
   // The recording must play as it was flown: same states frame by frame, up
   // to the last frames, where giving up leads to another screen.
   const std::size_t common = std::min(flown.size(), t.frames.size());
@@ -875,6 +967,184 @@ std::string record(const fs::path& dir, int d, int stage, uint32_t seed) {
 }
 
 namespace {
+
+// What a frame differs in from its record, as far as the record tells: the
+// plain globals by their values; for the sprites, the ones made in this frame
+// that the recording lacks (and perhaps one more it had dropped), or one word
+// of one sprite with its recorded value, found by the weighted sum. A reading
+// is given only when the record's hash and sum agree with it.
+std::string explain(GameScene& g, const Frame& was, const Frame& now, const std::vector<const Sprite*>& before) {
+  std::string out;
+  for (int i = 0; i < plainGlobals; ++i)
+    if (was.plain[i] != now.plain[i])
+      out += "    globals: " + std::string(plainGlobalNames[i]) + " " + std::to_string(was.plain[i]) + " -> " +
+             std::to_string(now.plain[i]) + "\n";
+  if (out.empty() && was.globals != now.globals) out += "    globals: random differs\n";
+  if (was.sprites == now.sprites && was.weighted == now.weighted) return out;
+
+  const Capture& c = lastCapture();
+  const std::size_t n = c.sprites.size();
+  // Each word's field name, as the dump names it.
+  std::vector<const char*> wordNames;
+  {
+    const Names& nm = names(g);
+    auto visit = [&](const Sprite& sp, int) {
+      wordNames.push_back("class");
+      wordNames.push_back("depth");
+      fields(sp, classInfo(sp), nm, [&](const char* name, auto) { wordNames.push_back(name); });
+    };
+    walk(g.root, 0, visit);
+  }
+  auto spriteName = [&](std::size_t i) {
+    return "sprite " + std::to_string(i) + " depth " + std::to_string(c.words.buffer[c.starts[i] + 1]) + " " +
+           className(*c.sprites[i]);
+  };
+  std::vector<bool> made(n, false);
+  std::vector<std::size_t> fresh;
+  {
+    std::vector<const Sprite*> old(before);
+    std::sort(old.begin(), old.end());
+    for (std::size_t i = 0; i < n; ++i)
+      if (!std::binary_search(old.begin(), old.end(), c.sprites[i])) {
+        made[i] = true;
+        fresh.push_back(i);
+      }
+  }
+
+  // The live words without the sprites left out, and where each word came from.
+  std::vector<uint64_t> words;
+  std::vector<std::size_t> from;
+  auto without = [&](const std::vector<std::size_t>& left) {
+    words.clear();
+    from.clear();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t end = i + 1 < n ? c.starts[i + 1] : c.words.count;
+      if (k < left.size() && left[k] == i) {
+        ++k;
+        continue;
+      }
+      for (std::size_t w = c.starts[i]; w < end; ++w) {
+        words.push_back(c.words.buffer[w]);
+        from.push_back(w);
+      }
+    }
+  };
+  auto hashOf = [](const std::vector<uint64_t>& w) {
+    const uint64_t* p = w.data();
+    return fold32(laneHash(w.size(), [p](std::size_t i) { return p[i]; }));
+  };
+  auto agrees = [&](const std::vector<uint64_t>& w) {
+    return hashOf(w) == was.sprites && weigh(w.data(), w.size()) == was.weighted;
+  };
+  // One word of `words` other than the record's: its place and recorded value.
+  constexpr int64_t nearby = 2048;
+  auto oneWord = [&](std::size_t& at, uint64_t& recorded) {
+    const uint32_t d = (was.weighted + weightPrime - weigh(words.data(), words.size())) % weightPrime;
+    if (d == 0) return false;
+    std::vector<uint64_t> tried(words);
+    const uint32_t stepBack = powMod(weightRoot, weightPrime - 2);  // 1 / g
+    uint32_t shift = mulMod(d, stepBack);                            // d / g^(p + 1), for p = 0
+    for (std::size_t p = 0; p < words.size(); ++p, shift = mulMod(shift, stepBack)) {
+      auto fits = [&](uint64_t v) {
+        tried[p] = v;
+        const bool ok = hashOf(tried) == was.sprites;
+        tried[p] = words[p];
+        return ok;
+      };
+      if (std::strcmp(wordNames[from[p]], "class") == 0) {
+        for (const auto& [type, info] : knownClasses())
+          if ((residue(info.hash) + weightPrime - residue(words[p])) % weightPrime == shift && fits(info.hash)) {
+            at = p;
+            recorded = info.hash;
+            return true;
+          }
+        continue;
+      }
+      // A recorded value near the live one (a field is 16-bit; a far one is
+      // not looked for, which keeps this to about one try a word).
+      const int64_t live = static_cast<int64_t>(words[p]);
+      for (int64_t m = -1; m <= 0; ++m) {
+        const int64_t diff = static_cast<int64_t>(shift) + m * static_cast<int64_t>(weightPrime);
+        if (diff != 0 && diff >= -nearby && diff <= nearby && fits(static_cast<uint64_t>(live + diff))) {
+          at = p;
+          recorded = static_cast<uint64_t>(live + diff);
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  auto valueOf = [&](std::size_t word, uint64_t v) {
+    if (std::strcmp(wordNames[word], "class") != 0) return std::to_string(static_cast<int64_t>(v));
+    for (const auto& [type, info] : knownClasses())
+      if (info.hash == v) return className(type->name());
+    return std::string("?");
+  };
+
+  // The readings tried, each checked whole: none left out, one, a run of
+  // sprites made in this frame (a burst), all those made, either of those and
+  // one more; then none, a run or all made left out with one word other.
+  std::vector<std::vector<std::size_t>> runs;
+  for (std::size_t i : fresh)
+    if (!runs.empty() && runs.back().back() + 1 == i)
+      runs.back().push_back(i);
+    else
+      runs.push_back({i});
+  if (runs.size() > 1) runs.push_back(fresh);
+  // A burst's shots start together: runs of one class at one point (a sprite
+  // freed this frame may have lent a new one its address, so that it does not
+  // show as made).
+  auto samePoint = [&](std::size_t a, std::size_t b) {
+    const Sprite& x = *c.sprites[a];
+    const Sprite& y = *c.sprites[b];
+    return typeid(x) == typeid(y) && x.x == y.x && x.y == y.y && c.words.buffer[c.starts[a] + 1] == c.words.buffer[c.starts[b] + 1];
+  };
+  for (std::size_t i = 1; i < n;) {
+    std::size_t e = i + 1;
+    while (e < n && samePoint(i, e)) ++e;
+    if (e - i >= 2) {
+      std::vector<std::size_t> run;
+      for (std::size_t k = i; k < e; ++k) run.push_back(k);
+      runs.push_back(run);
+    }
+    i = e;
+  }
+  std::vector<std::pair<std::vector<std::size_t>, bool>> readings = {{{}, false}};
+  for (std::size_t j = 1; j < n; ++j) readings.push_back({{j}, false});
+  for (const std::vector<std::size_t>& run : runs) {
+    readings.push_back({run, false});
+    for (std::size_t j = 1; j < n; ++j)
+      if (!std::binary_search(run.begin(), run.end(), j)) {
+        std::vector<std::size_t> r(run);
+        r.insert(std::upper_bound(r.begin(), r.end(), j), j);
+        readings.push_back({r, false});
+      }
+  }
+  readings.push_back({{}, true});
+  for (const std::vector<std::size_t>& run : runs) readings.push_back({run, true});
+  for (const auto& [r, oneOther] : readings) {
+    without(r);
+    std::size_t at = 0;
+    uint64_t rec = 0;
+    if (oneOther ? !oneWord(at, rec) : !agrees(words)) continue;
+    constexpr std::size_t shown = 12;
+    for (std::size_t i = 0; i < r.size() && i < shown; ++i)
+      out += "    not in the recording: " + spriteName(r[i]) + (made[r[i]] ? ", made in this frame" : "") + "\n";
+    if (r.size() > shown) out += "    and " + std::to_string(r.size() - shown) + " more not in the recording\n";
+    if (oneOther) {
+      const std::size_t word = from[at];
+      const std::size_t sprite = static_cast<std::size_t>(
+          std::upper_bound(c.starts.begin(), c.starts.end(), word) - c.starts.begin() - 1);
+      out += "    " + spriteName(sprite) + ": " + wordNames[word] + " " + valueOf(word, rec) + " -> " +
+             valueOf(word, c.words.buffer[word]) + "\n";
+    }
+    return out;
+  }
+  out += "    the sprites differ in more than one field or one the recording had and not now (" + std::to_string(n) +
+         " now)\n";
+  return out;
+}
 
 // A playback held to its track frame by frame: the first frame that differs
 // (and the state's first, when the picture went first), then the dump at the
@@ -899,30 +1169,47 @@ class Comparison {
       past_ = limit_ == want_.frames.size();
       return false;
     }
+    const bool perturbed = static_cast<long>(i_) == perturbation.frame;
+    if (perturbed && perturbation.apply) perturbation.apply(g);
+    // Put back once this frame is read, whichever way it returns.
+    struct Undo {
+      GameScene& g;
+      bool on;
+      ~Undo() {
+        if (on && perturbation.undo) perturbation.undo(g);
+      }
+    } undo{g, perturbed};
     const Frame now = observe(g, currentScene == &g);
     const Frame& was = want_.frames[i_];
     if (static_cast<long>(i_) == dumpFrame) std::printf("frame %zu\n%s", i_, dumpState(g).c_str());
     // The parts that differ at this frame, for the first frame of either kind.
     auto parts = [&](bool withPicture) {
       std::vector<std::string> p;
-      if (now.globals != was.globals) p.push_back("the score and globals");
-      if (now.sprites != was.sprites) p.push_back("the sprites");
+      if (now.globals != was.globals || !std::equal(now.plain, now.plain + plainGlobals, was.plain))
+        p.push_back("the score and globals");
+      if (now.sprites != was.sprites || now.weighted != was.weighted) p.push_back("the sprites");
       if (withPicture && now.picture != was.picture && now.picture && was.picture) p.push_back("the picture");
       std::string r;
       for (std::size_t k = 0; k < p.size(); ++k) r += (k ? k + 1 == p.size() ? " and " : ", " : "") + p[k];
       return r + (p.size() == 1 && p[0] == "the picture" ? " differs" : " differ");
     };
-    const bool stateBad = now.globals != was.globals || now.sprites != was.sprites;
+    const bool stateBad = now.globals != was.globals || now.sprites != was.sprites || now.weighted != was.weighted ||
+                          !std::equal(now.plain, now.plain + plainGlobals, was.plain);
     const bool pictureBad = now.picture != was.picture && now.picture && was.picture;
     if (firstBad_ < 0 && (stateBad || pictureBad)) {
       firstBad_ = static_cast<long>(i_);
       report_ = "frame " + std::to_string(i_) + " (scene time " + std::to_string(g.time) + "): " + parts(true) +
                 " from the recording\n";
-      if (stateBad) stateSeen_ = true;
+      if (stateBad) {
+        stateSeen_ = true;
+        report_ += explain(g, was, now, before_);
+      }
     } else if (firstBad_ >= 0 && stateBad && !stateSeen_) {
       stateSeen_ = true;
-      report_ += "  the state first differs at frame " + std::to_string(i_) + ": " + parts(false) + "\n";
+      report_ += "  the state first differs at frame " + std::to_string(i_) + ": " + parts(false) + "\n" +
+                 explain(g, was, now, before_);
     }
+    before_ = lastCapture().sprites;
     if (firstBad_ >= 0 && report_.find("the next full dump") == std::string::npos) {
       auto it = dumpAt_.find(static_cast<uint32_t>(i_));
       if (it != dumpAt_.end()) {
@@ -967,6 +1254,7 @@ class Comparison {
   long firstBad_ = -1;
   bool stateSeen_ = false, past_ = false;
   std::string report_;
+  std::vector<const Sprite*> before_;  // the sprites of the frame before
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // the game's globals, of every sprite of the scene's tree and of the picture,
 // with a readable dump of the whole state every few hundred frames. Played back
 // through the replay list, a stage that plays otherwise is named by its first
-// differing frame and part, and the dump after it names sprites and fields.
+// differing frame and part, what differs there as far as the frame's record
+// tells, and the dump after it names sprites and fields.
 //
 // Shared by the golden test and the skylance_golden tool (which records the
 // fixtures and runs them on other CPUs), so it uses no test framework.
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,19 @@ constexpr int difficultyCount = 3;
 // A full dump every this many frames; the per-frame hashes name the first frame.
 constexpr uint32_t dumpEvery = 512;
 
+// The globals a frame keeps as they are, so that a difference names its value.
+constexpr int plainGlobals = 8;
+
 // One frame's record. picture 0: not compared (a transition or pause showed).
+// Beside the hashes: the plain globals, and a sum of the sprites' words
+// weighted by position, from which a difference in one word alone can be
+// found and its recorded value told (each reading checked against the hash).
 struct Frame {
   uint32_t sprites = 0;
   uint16_t globals = 0;
   uint16_t picture = 0;
+  uint16_t weighted = 0;
+  uint16_t plain[plainGlobals] = {};
   bool operator==(const Frame&) const = default;
 };
 
@@ -62,6 +72,10 @@ std::string diffDumps(const std::string& expected, const std::string& actual, in
 // Writes <dir>/<name>.rep and <dir>/<name>.frames. Empty on success, else why.
 std::string record(const std::filesystem::path& dir, int difficulty, int stage, uint32_t seed);
 
+// Plays <dir>/<name>.rep back and writes its track again, without flying it:
+// for a change to what the track holds. Empty on success, else why.
+std::string retrack(const std::filesystem::path& dir, int difficulty, int stage);
+
 // Plays <dir>/<name>.rep back through the replay list from the start-up and
 // compares every frame with <dir>/<name>.frames (only the first maxFrames
 // when above 0). Empty when they agree, else what differs and where.
@@ -71,6 +85,13 @@ struct Outcome {
 };
 // A frame whose whole state check() prints as it passes (-1: none).
 extern long dumpFrame;
+// For testing the report: a change made to the game just before the frame
+// `frame` is observed, and undone just after.
+struct Perturbation {
+  long frame = -1;
+  std::function<void(GameScene&)> apply, undo;
+};
+extern Perturbation perturbation;
 Outcome check(const std::filesystem::path& dir, int difficulty, int stage, std::size_t maxFrames = 0);
 
 // The replay list's PLAY, one stage after another in one run of the game:
