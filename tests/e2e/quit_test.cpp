@@ -527,6 +527,11 @@ bool replayAStage(GameFlight& flight) {
 // a replay is watched, nothing.
 TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
   constexpr int firstSecond = 36;
+  // What the last stage's result adds to the score (ENEMY): EXTRA 1000 less
+  // 100 a hit, BONUS 128 a ship in reserve, 16 a point of shield and 64 a
+  // bomb, and the CHAIN.
+  constexpr uint16_t lives = 2, shield = 3, bombs = 1, hits = 2, chain = 19;
+  constexpr uint16_t bonuses = (1000 - 100 * hits) + (lives * 128 + shield * 16 + bombs * 64) + chain;
   const platform::LocalTime savedStart = gameStartTime;
   struct Case {
     const char* name;
@@ -555,9 +560,12 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
     Scene* screen = nullptr;
     if (cleared) {
       stageIndex = gameClearedStage - 1;
-      hitsTaken = 2;
+      ship->lives = lives;
+      ship->hitPoints = shield;
+      ship->bombs = bombs;
+      hitsTaken = hits;
       chainGauge = 0;
-      chainBonus = 19;
+      chainBonus = chain;
       pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
       screen = StageResultScene::instance();
     } else {
@@ -571,17 +579,17 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
       AfterQuit after;
     };
     std::vector<Seen> seen;
+    // While the transition in runs the stage goes on beneath it (its shots may
+    // still score) and the result's ENEMY row follows the score; then the
+    // screen holds the TOTAL of the score the stage ended with.
+    uint16_t enemy = scoreCounter;
     for (int n = 0; n < 400; ++n) {
       flight.frames(1);
       const bool in = currentScene == screen;
       if (!in && !(currentScene == TransitionScene::instance() && transitionTarget == screen)) continue;
       if (in && screen->time >= firstSecond) break;
-      // While the transition in runs the stage goes on beneath it and the
-      // result's rows follow its counters; then the screen holds its TOTAL.
-      uint16_t shown = scoreCounter;
-      if (cleared)
-        shown = in ? StageResultScene::instance()->totalPoints
-                   : static_cast<uint16_t>(scoreCounter + extraPointsFor(hitsTaken) + stageBonus + chainBonus);
+      if (!in) enemy = scoreCounter;
+      const uint16_t shown = cleared ? static_cast<uint16_t>(enemy + bonuses) : scoreCounter;
       Seen s{(in ? "frame " : "transition frame ") + std::to_string(in ? screen->time : transitionInstance->time),
              shown, {}};
       ASSERT_TRUE(quitInACopy(app, s.after)) << s.frame;
@@ -592,9 +600,9 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
       // What the TOTAL row shows once it is up, and what NEXT goes on with.
       flight.frames(140);
       const StageResultScene* result = StageResultScene::instance();
-      EXPECT_GE(result->totalPoints, score + extraPointsFor(2) + stageBonus + 19) << "the bonuses are in the total";
-      EXPECT_EQ(scoreCounter, result->totalPoints);
-      EXPECT_EQ(seen.back().scoreShown, result->totalPoints);
+      EXPECT_GE(enemy, score);
+      EXPECT_EQ(result->totalPoints, enemy + bonuses);
+      EXPECT_EQ(scoreCounter, enemy + bonuses);
     }
     EXPECT_GE(seen.size(), static_cast<std::size_t>(firstSecond));
     for (const Seen& s : seen) {
