@@ -85,7 +85,7 @@ Scene* nameEntry() { return NameEntryScene::instance(); }
 
 const Case cases[] = {
     {"playing", Moment::Playing, 0, 1, -1, game},
-    {"paused", Moment::Paused, 0, 1, -1, pause},
+    {"paused", Moment::Paused, 20, 1, -1, pause},
     {"game-over-0", Moment::GameOver, 0, 1, 0, over},
     {"game-over-1", Moment::GameOver, 1, 1, 0, over},
     {"game-over-100", Moment::GameOver, 100, 1, 0, over},
@@ -166,6 +166,7 @@ bool reach(GameFlight& flight, const Case& c) {
       break;
     case Moment::Paused:
       flight.press(keyB);
+      flight.frames(c.frames);
       break;
     case Moment::GameOver:
     case Moment::AfterGameOver:
@@ -281,7 +282,8 @@ QuitPoint quitPointNow() {
 // closed; the ship stands there on the last frame played, reads the word on
 // the stage's next frame, and the game goes back to the list (once the
 // transition into the stage has ended, when the quit came behind it).
-void playToTheQuit(GameFlight& flight, const QuitPoint& quit) {
+// Saves the replay's middle and last frames (prefix-replay-*.png).
+void playToTheQuit(GameFlight& flight, const QuitPoint& quit, const std::string& prefix) {
   GameScene* g = GameScene::instance();
   ASSERT_GE(quit.pc, 0);
   ASSERT_LT(static_cast<std::size_t>(quit.pc), inputScriptWords);
@@ -290,8 +292,12 @@ void playToTheQuit(GameFlight& flight, const QuitPoint& quit) {
   const auto differs = std::mismatch(quit.input.begin(), quit.input.end(), std::begin(g->inputScript));
   EXPECT_EQ(differs.first, quit.input.end()) << "word " << (differs.first - quit.input.begin()) << " is "
                                              << *differs.second << ", played " << *differs.first;
-  while (inTheStage() && g->time < quit.frame) flight.frames(1);
+  while (inTheStage() && g->time < quit.frame) {
+    flight.frames(1);
+    if (g->time == quit.frame / 2 && currentScene == g) flight.save(prefix + "-replay-half.png");
+  }
   ASSERT_TRUE(inTheStage()) << "the replay ended before frame " << quit.frame;
+  flight.save(prefix + "-replay-end.png");
   ASSERT_EQ(g->time, quit.frame);
   ASSERT_NE(g->subject, nullptr);
   EXPECT_EQ(g->subject->pc, quit.pc);
@@ -314,7 +320,7 @@ void playToTheQuit(GameFlight& flight, const QuitPoint& quit) {
 }
 
 // The replay list of a new start-up plays each stage of the one file.
-void playEveryStage(GameFlight& flight, int stages, const QuitPoint& quit = {}) {
+void playEveryStage(GameFlight& flight, int stages, const QuitPoint& quit = {}, const std::string& prefix = "quit") {
   ASSERT_TRUE(flight.startUp());
   while (titleIntroCounter < titleIntroFrames) flight.frames(1);
   flight.frames(1);
@@ -334,7 +340,7 @@ void playEveryStage(GameFlight& flight, int stages, const QuitPoint& quit = {}) 
     if (stage == quit.stage) {
       ASSERT_TRUE(inTheStage()) << "PLAY did not start the stage";
       EXPECT_EQ(stageIndex, stage);
-      playToTheQuit(flight, quit);
+      playToTheQuit(flight, quit, prefix);
       ASSERT_GE(flight.waitFor(ReplayScene::instance(), 400), 0);
       continue;
     }
@@ -376,6 +382,7 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
       EXPECT_EQ(currentScene, c.screen());
       scoreAtQuit = scoreCounter;
       quit = quitPointNow();
+      flight.save(std::string("quit-") + c.name + "-closed.png");
       hl::close();
       testing_support::pumpEvents(app);
       EXPECT_FALSE(hl::timerRunning()) << "the window's close ends the program";
@@ -390,7 +397,7 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
     {
       GameApp app;
       GameFlight flight(app);
-      playEveryStage(flight, c.stages, quit);
+      playEveryStage(flight, c.stages, quit, std::string("quit-") + c.name);
       const HighScoreRecord& top = topTenNormal.rows[0];
       if (c.enteredStage < 0) {
         EXPECT_EQ(top.score, 0) << "a game that goes on enters nothing";
