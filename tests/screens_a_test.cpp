@@ -552,7 +552,8 @@ TEST_F(MenuScreens, OptionVolumesAndVibration) {
 
 // ---- pause ---------------------------------------------------------------------------
 
-class PauseTest : public MenuScreens {
+// The game scene with a ship driven by its input, for the screens over it.
+class OverTheGame : public MenuScreens {
  protected:
   void SetUp() override {
     MenuScreens::SetUp();
@@ -561,9 +562,6 @@ class PauseTest : public MenuScreens {
     ship->setScript(&game->inputProgram);
     game->subject = ship;
     std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t{2});
-    currentScene = game;
-    enterScene(PauseScene::instance());
-    takeSounds();
   }
   void TearDown() override {
     MenuScreens::TearDown();
@@ -573,8 +571,22 @@ class PauseTest : public MenuScreens {
     delete ship;
     pendingScene = nullptr;  // a give-up left the stage's way out to the title
   }
+  // Entered over the game, which is not left.
+  void showOverTheGame(Scene* s) {
+    currentScene = game;
+    enterScene(s);
+    takeSounds();
+  }
   GameScene* game = nullptr;
   Sprite* ship = nullptr;
+};
+
+class PauseTest : public OverTheGame {
+ protected:
+  void SetUp() override {
+    OverTheGame::SetUp();
+    showOverTheGame(PauseScene::instance());
+  }
 };
 
 TEST_F(PauseTest, InputWorksDuringTheOpeningAndVolumesStopAtTheirEnds) {
@@ -650,15 +662,10 @@ TEST_F(PauseTest, MenuGivesUpThroughTheShipsNextWord) {
 
 // Each menu of the game with a cursor, shown as the game shows it: the pause
 // screens over a game scene, the replay list over three files of three stages.
-class MenuEnds : public MenuScreens {
+class MenuEnds : public OverTheGame {
  protected:
   void SetUp() override {
-    MenuScreens::SetUp();
-    game = GameScene::instance();
-    ship = new Sprite(120, 280, 0, 0, 0, 9);
-    ship->setScript(&game->inputProgram);
-    game->subject = ship;
-    std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t{2});
+    OverTheGame::SetUp();
     std::filesystem::create_directories(appFilePath("replay"));
     for (const char* name : {"0705010930003.rep", "0705010930013.rep", "0705010930023.rep"})
       testing_support::writeFile(appFilePath("replay") / name, "x");
@@ -666,10 +673,7 @@ class MenuEnds : public MenuScreens {
   }
   void TearDown() override {
     closeMenu();
-    if (game->subject == ship) game->subject = nullptr;
-    game->dropSubject();
-    delete ship;
-    pendingScene = nullptr;
+    OverTheGame::TearDown();
     replaySelection = {};
     replaying = 0;
   }
@@ -678,14 +682,6 @@ class MenuEnds : public MenuScreens {
     if (currentScene == game) currentScene = nullptr;
     MenuScreens::TearDown();
   }
-  void showOverTheGame(Scene* s) {
-    currentScene = game;
-    enterScene(s);
-    takeSounds();
-  }
-
-  GameScene* game = nullptr;
-  Sprite* ship = nullptr;
 };
 
 TEST_F(MenuEnds, EachCursorAtItsFirstAndLastItemInEveryDirection) {

@@ -129,20 +129,28 @@ bool newRecordedGame(GameFlight& flight) {
   return flight.waitFor(GameScene::instance(), 200) >= 0;
 }
 
+// Flies the ship from side to side, `leg` frames each way, for at most
+// `limit` frames or until `done`, then lets the key go.
+template <class Done>
+void flySideToSide(GameFlight& flight, int leg, int limit, Done done) {
+  uint16_t held = 0;
+  for (int n = 0; n < limit && !done(); ++n) {
+    const uint16_t key = (n / leg) % 2 ? VK::Left : VK::Right;
+    if (key != held) {
+      if (held) hl::keyUp(held);
+      hl::keyDown(held = key);
+    }
+    flight.frames(1);
+  }
+  if (held) hl::keyUp(held);
+}
+
 // From a recorded stage 1 of NORMAL under way, flown from side to side, to
 // the moment of the case.
 bool reach(GameFlight& flight, const Case& c) {
   if (!newRecordedGame(flight)) return false;
-  uint16_t held = 0;
-  for (int n = 0; n < 120; ++n) {
-    const uint16_t key = n >= 110 ? 0 : (n / 12) % 2 ? VK::Left : VK::Right;
-    if (key != held) {
-      if (held) hl::keyUp(held);
-      if (key) hl::keyDown(key);
-      held = key;
-    }
-    flight.frames(1);
-  }
+  flySideToSide(flight, 12, 110, [] { return false; });
+  flight.frames(10);
   scoreCounter = score;
   PlayerShip* ship = GameScene::instance()->ship();
   if (!ship) return false;
@@ -205,16 +213,8 @@ bool reach(GameFlight& flight, const Case& c) {
       flight.frames(110);
       flight.press(keyA);
       if (flight.waitFor(GameScene::instance(), 200) < 0 || GameScene::instance()->ship() != next) return false;
-      uint16_t held = 0;
-      for (int n = 0; n < 20000 && next->lives == 1; ++n) {  // ends a stage that never hits, not a measure
-        const uint16_t key = (n / 25) % 2 ? VK::Left : VK::Right;
-        if (key != held) {
-          if (held) hl::keyUp(held);
-          hl::keyDown(held = key);
-        }
-        flight.frames(1);
-      }
-      if (held) hl::keyUp(held);
+      // The limit ends a stage that never hits, not a measure.
+      flySideToSide(flight, 25, 20000, [&] { return next->lives != 1; });
       flight.frames(c.frames);
       if (next->lives != 0 || next->state != SpriteState::Focused) return false;  // flying in
       break;
@@ -517,16 +517,7 @@ TEST(KilledInGameOver, TheLostStageIsListedAndPlaysToItsLoss) {
     if (flight.waitFor(GameScene::instance(), 200) < 0 || stageIndex != 1) ::_exit(6);
     // Flown from side to side, so that the stage plays as it did only with
     // every frame's input in the file.
-    uint16_t held = 0;
-    for (int n = 0; n < stageFrameLimit && currentScene != GameOverScene::instance(); ++n) {
-      const uint16_t key = (n / 25) % 2 ? VK::Left : VK::Right;
-      if (key != held) {
-        if (held) hl::keyUp(held);
-        hl::keyDown(held = key);
-      }
-      flight.frames(1);
-    }
-    if (held) hl::keyUp(held);
+    flySideToSide(flight, 25, stageFrameLimit, [] { return currentScene == GameOverScene::instance(); });
     if (currentScene != GameOverScene::instance()) ::_exit(7);
     const uint16_t lostOn = GameScene::instance()->time;
     flight.frames(90);
