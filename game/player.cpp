@@ -1,5 +1,6 @@
 #include "game/player.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <new>
@@ -220,6 +221,10 @@ void PlayerShip::respawn() {
       speed = 0;
     } else {
       int16_t* w = words + pc;
+      // A replay holds these words already, and a give-up word among them is
+      // where the stage was quit while the ship flew in: it stays.
+      int16_t* const end = w + flyInWords;
+      int16_t* const giveUp = replaying ? std::find(w, end, PlayerWord::EndGame) : end;
       for (int k = 0; k < 30; ++k) {
         *w++ = MotionOp::SetSpeed;
         *w++ = static_cast<int16_t>(10 - ((8 * k + 1) >> 5));
@@ -232,6 +237,7 @@ void PlayerShip::respawn() {
       }
       *w++ = MotionOp::SetState;
       *w++ = 0;
+      if (giveUp != end) *giveUp = PlayerWord::EndGame;
     }
   }
 
@@ -380,6 +386,10 @@ void PlayerShip::consumePlayerWords(bool& fired) {
         pc += 2;
         break;
       case PlayerWord::EndGame:
+        // Read behind the transition into the stage (a replay of a stage quit
+        // there), the word waits for its end: a change started now would take
+        // the place of the running one.
+        if (transitionRunning) return;
         pendingScene = startTransition(stage_, titleScene(), 14);
         pc += 1;
         break;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/application.h"
@@ -33,6 +35,7 @@
 #include "game/scouts.h"
 #include "screens/name_entry_scene.h"
 #include "screens/replay_list_scene.h"
+#include "screens/replay_pause_scene.h"
 #include "screens/title_scene.h"
 #include "tests/support/game_start.h"
 #include "tests/support/harness.h"
@@ -113,7 +116,7 @@ class MenuScreens : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (currentScene == TransitionScene::instance()) {
+    if (currentScene && currentScene == TransitionScene::instance()) {
       if (transitionTarget) transitionTarget->leave();
       currentScene->leave();
     } else if (currentScene) {
@@ -549,7 +552,8 @@ TEST_F(MenuScreens, OptionVolumesAndVibration) {
 
 // ---- pause ---------------------------------------------------------------------------
 
-class PauseTest : public MenuScreens {
+// The game scene with a ship driven by its input, for the screens over it.
+class OverTheGame : public MenuScreens {
  protected:
   void SetUp() override {
     MenuScreens::SetUp();
@@ -558,9 +562,6 @@ class PauseTest : public MenuScreens {
     ship->setScript(&game->inputProgram);
     game->subject = ship;
     std::fill(std::begin(game->inputScript), std::end(game->inputScript), int16_t{2});
-    currentScene = game;
-    enterScene(PauseScene::instance());
-    takeSounds();
   }
   void TearDown() override {
     MenuScreens::TearDown();
@@ -570,8 +571,22 @@ class PauseTest : public MenuScreens {
     delete ship;
     pendingScene = nullptr;  // a give-up left the stage's way out to the title
   }
+  // Entered over the game, which is not left.
+  void showOverTheGame(Scene* s) {
+    currentScene = game;
+    enterScene(s);
+    takeSounds();
+  }
   GameScene* game = nullptr;
   Sprite* ship = nullptr;
+};
+
+class PauseTest : public OverTheGame {
+ protected:
+  void SetUp() override {
+    OverTheGame::SetUp();
+    showOverTheGame(PauseScene::instance());
+  }
 };
 
 TEST_F(PauseTest, InputWorksDuringTheOpeningAndVolumesStopAtTheirEnds) {
@@ -641,6 +656,173 @@ TEST_F(PauseTest, MenuGivesUpThroughTheShipsNextWord) {
     EXPECT_EQ(transitionSource, game);
     EXPECT_EQ(transitionType, 14);
   }
+}
+
+// ---- every menu's cursor at its ends ------------------------------------------------
+
+// Each menu of the game with a cursor, shown as the game shows it: the pause
+// screens over a game scene, the replay list over three files of three stages.
+class MenuEnds : public OverTheGame {
+ protected:
+  void SetUp() override {
+    OverTheGame::SetUp();
+    std::filesystem::create_directories(appFilePath("replay"));
+    for (const char* name : {"0705010930003.rep", "0705010930013.rep", "0705010930023.rep"})
+      testing_support::writeFile(appFilePath("replay") / name, "x");
+    replaySelection = {};
+  }
+  void TearDown() override {
+    closeMenu();
+    OverTheGame::TearDown();
+    replaySelection = {};
+    replaying = 0;
+  }
+  // Leaves the menu shown (the game beneath a pause is never left).
+  void closeMenu() {
+    if (currentScene == game) currentScene = nullptr;
+    MenuScreens::TearDown();
+  }
+};
+
+TEST_F(MenuEnds, EachCursorAtItsFirstAndLastItemInEveryDirection) {
+  static const char* const difficulties[] = {"EASY", "NORMAL", "HARD"};
+  static const char* const optionRows[] = {"KEY SET", "VOLUME", "VIBRATE", "ACCEPT"};
+  struct Cursor {
+    const char* name;
+    std::function<void()> open;
+    std::function<void(int)> place;
+    std::function<std::string()> read;
+  };
+  OptionState& o = optionState;
+  const Cursor cursors[] = {
+      {"title", [&] { show(TitleScene::instance()); }, [](int i) { titleSelectedItem = uint8_t(i); },
+       [] { return std::string(titleMenuTexts[titleSelectedItem]); }},
+      {"mode select rows", [&] { show(ModeSelectScene::instance()); },
+       [](int i) { ModeSelectScene::instance()->selectedRow = uint8_t(i); },
+       [] { return std::to_string(ModeSelectScene::instance()->selectedRow); }},
+      {"mode select difficulty", [&] { show(ModeSelectScene::instance()); },
+       [](int i) { difficultySetting = uint8_t(i); },
+       [] { return std::string(difficultySetting < 3 ? difficulties[difficultySetting] : "?"); }},
+      {"options rows", [&] { show(OptionScene::instance()); }, [&](int i) { o = OptionState{int16_t(i), 0, 0}; },
+       [&] { return std::string(o.optionEditing ? "editing " : "") + optionRows[o.optionRow & 3]; }},
+      {"options KEY SET", [&] { show(OptionScene::instance()); },
+       [&](int i) { o = OptionState{OptionRow::KeySet, 1, int16_t(i)}; },
+       [&] {
+         if (o.optionRow != OptionRow::KeySet) return std::string("left KEY SET");
+         return o.optionEditing ? std::string("key ") + char('A' + o.optionSubItem) : std::string("not editing");
+       }},
+      {"options VOLUME", [&] { show(OptionScene::instance()); },
+       [&](int i) { o = OptionState{OptionRow::Volume, 1, int16_t(i)}; },
+       [&] { return std::string(!o.optionEditing ? "not editing" : o.optionSubItem == 0 ? "SFX" : "BGM"); }},
+      {"options BGM volume", [&] { show(OptionScene::instance()); },
+       [&](int v) {
+         o = OptionState{OptionRow::Volume, 1, 1};
+         musicVolume = uint8_t(v);
+       },
+       [] { return std::to_string(musicVolume); }},
+      {"pause", [&] { showOverTheGame(PauseScene::instance()); }, [](int i) { pauseSelectedItem = uint16_t(i); },
+       [] { return std::string(pauseItemTexts[pauseSelectedItem % pauseItemCount]); }},
+      {"pause BGM volume", [&] { showOverTheGame(PauseScene::instance()); },
+       [](int v) {
+         pauseSelectedItem = PauseItem::Bgm;
+         musicVolume = uint8_t(v);
+       },
+       [] { return std::to_string(musicVolume); }},
+      {"replay pause", [&] { showOverTheGame(ReplayPauseScene::instance()); }, [](int) {},
+       [&] { return std::string(currentScene == ReplayPauseScene::instance() ? "paused" : "resumed"); }},
+      // A file chosen on its third stage, so that the stage's return to the first shows.
+      {"replay list files", [&] { show(ReplayScene::instance()); },
+       [](int i) {
+         replaySelection.file = uint16_t(i);
+         replaySelection.stage = 2;
+       },
+       [] { return "file " + std::to_string(replaySelection.file) + " stage " + std::to_string(replaySelection.stage + 1); }},
+      {"replay list stages", [&] { show(ReplayScene::instance()); },
+       [](int i) {
+         replaySelection.file = 0;
+         replaySelection.stage = uint8_t(i);
+       },
+       [] { return "stage " + std::to_string(replaySelection.stage + 1); }},
+  };
+  struct End {
+    const char* cursor;
+    uint16_t key;
+    int from;
+    const char* after;
+    std::vector<int> sounds;
+  };
+  // Each end, and the item next to it for the other side of the boundary.
+  const End ends[] = {
+      {"title", VK::Up, 0, "QUIT", {4}},
+      {"title", VK::Up, 1, "NEW GAME", {4}},
+      {"title", VK::Down, 4, "NEW GAME", {4}},
+      {"title", VK::Down, 3, "QUIT", {4}},
+      {"mode select rows", VK::Up, 0, "3", {4}},
+      {"mode select rows", VK::Up, 1, "0", {4}},
+      {"mode select rows", VK::Down, 3, "0", {4}},
+      {"mode select rows", VK::Down, 2, "3", {4}},
+      {"mode select difficulty", VK::Left, 0, "EASY", {4}},
+      {"mode select difficulty", VK::Left, 1, "EASY", {4}},
+      {"mode select difficulty", VK::Right, 2, "HARD", {4}},
+      {"mode select difficulty", VK::Right, 1, "HARD", {4}},
+      {"options rows", VK::Up, 0, "ACCEPT", {4}},
+      {"options rows", VK::Up, 1, "KEY SET", {4}},
+      {"options rows", VK::Down, 3, "KEY SET", {4}},
+      {"options rows", VK::Down, 2, "ACCEPT", {4}},
+      {"options KEY SET", VK::Up, 0, "not editing", {4}},
+      {"options KEY SET", VK::Left, 0, "not editing", {4}},
+      {"options KEY SET", VK::Up, 1, "key A", {4}},
+      {"options KEY SET", VK::Down, 3, "not editing", {4}},
+      {"options KEY SET", VK::Right, 3, "not editing", {4}},
+      {"options KEY SET", VK::Down, 2, "key D", {4}},
+      {"options VOLUME", VK::Up, 0, "SFX", {4}},
+      {"options VOLUME", VK::Up, 1, "SFX", {4}},
+      {"options VOLUME", VK::Down, 1, "BGM", {4}},
+      {"options VOLUME", VK::Down, 0, "BGM", {4}},
+      {"options BGM volume", VK::Left, 0, "0", {4}},
+      {"options BGM volume", VK::Left, 1, "0", {4}},
+      {"options BGM volume", VK::Right, 7, "7", {4}},
+      {"options BGM volume", VK::Right, 6, "7", {4}},
+      {"pause", VK::Up, 0, "EXIT", {4}},
+      {"pause", VK::Up, 1, "RESUME", {4}},
+      {"pause", VK::Down, 5, "RESUME", {4}},
+      {"pause", VK::Down, 4, "EXIT", {4}},
+      {"pause BGM volume", VK::Left, 0, "0", {}},
+      {"pause BGM volume", VK::Left, 1, "0", {}},
+      {"pause BGM volume", VK::Right, 7, "7", {}},
+      {"pause BGM volume", VK::Right, 6, "7", {}},
+      {"replay pause", VK::Up, 0, "paused", {}},
+      {"replay pause", VK::Down, 0, "paused", {}},
+      {"replay pause", VK::Left, 0, "paused", {}},
+      {"replay pause", VK::Right, 0, "paused", {}},
+      {"replay list files", VK::Up, 0, "file 0 stage 1", {}},
+      {"replay list files", VK::Up, 1, "file 0 stage 1", {4}},
+      {"replay list files", VK::Down, 2, "file 2 stage 1", {}},
+      {"replay list files", VK::Down, 1, "file 2 stage 1", {4}},
+      {"replay list stages", VK::Right, 2, "stage 1", {4}},
+      {"replay list stages", VK::Right, 1, "stage 3", {4}},
+      {"replay list stages", VK::Left, 0, "stage 3", {4}},
+      {"replay list stages", VK::Left, 1, "stage 1", {4}},
+  };
+  const uint8_t savedMusic = musicVolume, savedDifficulty = difficultySetting;
+  for (const End& e : ends) {
+    const Cursor* c = nullptr;
+    for (const Cursor& k : cursors)
+      if (std::string(k.name) == e.cursor) c = &k;
+    ASSERT_NE(c, nullptr) << e.cursor;
+    SCOPED_TRACE(::testing::Message() << e.cursor << ": key " << e.key << " from " << e.from);
+    c->open();
+    step(2);
+    c->place(e.from);
+    step();  // the screen as it stands there
+    takeSounds();
+    press(e.key);
+    EXPECT_EQ(c->read(), e.after);
+    EXPECT_EQ(takeSounds(), e.sounds);
+    closeMenu();
+  }
+  musicVolume = savedMusic;
+  difficultySetting = savedDifficulty;
 }
 
 // ---- high scores ---------------------------------------------------------------------

@@ -3,9 +3,9 @@
 // its ScoreRow. Each saves a picture (screen-*.png in the test output folder).
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -494,6 +494,107 @@ TEST_F(EndScreens, NameEntryFinishesOnAKeyBoundToAOrBAndTypesNothingWithIt) {
     while (transitionRunning) currentScene->tick();
     currentScene->leave();
     currentScene = nullptr;
+  }
+}
+
+// ---- the frame from which each screen takes keys -------------------------------------
+
+// A press is a key going down on one frame and up on the next. A screen that
+// looks at no key before its first frame of input never sees a key go down
+// before it, so its release is no press (on GAME OVER, the result, the
+// ending and the name entry); the high scores look at keys from the start
+// and refuse only a change, so there the frame of the release counts.
+TEST_F(EndScreens, EachScreenTakesKeysFromItsFirstFrameOfInputAndNotOneBefore) {
+  PlainScene before;
+  auto viaTransition = [&](Scene* s, int32_t effect) {
+    setScene(&before);
+    enterScene(TransitionScene::start(&before, s, effect));
+  };
+  auto timeOf = [](Scene* s) { return [s] { return static_cast<int>(s->time); }; };
+  struct Screen {
+    const char* name;
+    Scene* scene;
+    std::function<void()> open;
+    // The frames counted from the open, by which the screen's first frame of
+    // input is given: its scene time, or for the name entry the frames after
+    // the transition into it (which takes 20).
+    std::function<int()> frame;
+    int firstFrame;
+    bool releaseCounts;
+    uint16_t key;
+    // What the key does once taken.
+    std::function<bool()> acted;
+  };
+  GameOverScene* over = GameOverScene::instance();
+  StageResultScene* result = StageResultScene::instance();
+  EndingScene* ending = EndingScene::instance();
+  NameEntryScene* entry = NameEntryScene::instance();
+  HighScoreScene* scores = HighScoreScene::instance();
+  auto left = [](Scene* s) {
+    return [s] { return currentScene != s && !(transitionRunning && TransitionScene::target() == s); };
+  };
+  int entryFrames = 0;
+  const Screen screens[] = {
+      // After frame 60.
+      {"GAME OVER", over, [&] { playStage(); enterScene(over); }, timeOf(over), 61, false, keyA, left(over)},
+      // From scene time 100, counted from the transition into it.
+      {"stage result", result,
+       [&] {
+         playStage();
+         enterScene(TransitionScene::start(GameScene::instance(), result, 38));
+       },
+       timeOf(result), 100, false, keyA, left(result)},
+      {"stage result, a tap", result,
+       [&] {
+         playStage();
+         enterScene(TransitionScene::start(GameScene::instance(), result, 38));
+       },
+       timeOf(result), 100, false, VK::LButton, left(result)},
+      // Once the roll has stopped: 1402 frames without input, so from the next.
+      {"ending", ending, [&] { setScene(ending); }, timeOf(ending), 1402 + 1, false, keyA, left(ending)},
+      // From its first frame.
+      {"name entry", entry,
+       [&] {
+         scoreCounter = 800;
+         newRank = insertHighScore();
+         entryFrames = 0;
+         viaTransition(entry, 36);
+       },
+       [&] { return entryFrames - 20; }, 1, false, keyA, left(entry)},
+      // A change from frame 51.
+      {"high scores", scores, [&] { setScene(scores); }, timeOf(scores), 51, true, VK::Down,
+       [] { return highScorePage == 1; }},
+  };
+  for (const Screen& sc : screens) {
+    for (const int offset : {-1, 0}) {
+      SCOPED_TRACE(::testing::Message() << sc.name << ": pressed on frame " << sc.firstFrame + offset
+                                        << (sc.releaseCounts ? " (released)" : " (down)"));
+      sc.open();
+      auto frame = [&] {
+        frames(1);
+        ++entryFrames;
+      };
+      // The frame of the press's release, or of its going down, comes next.
+      const int pressAt = sc.firstFrame + offset - (sc.releaseCounts ? 1 : 0);
+      while (sc.frame() < pressAt - 1 && !sc.acted()) frame();
+      ASSERT_EQ(sc.frame(), pressAt - 1);
+      ASSERT_FALSE(sc.acted()) << "before the press";
+      if (sc.scene == entry) ASSERT_EQ(currentScene == entry, offset == 0) << "the transition is over";
+      if (sc.key == VK::LButton) {
+        hl::stylusDown(120, 160);
+        frame();
+        hl::stylusUp();
+      } else {
+        hl::keyDown(sc.key);
+        frame();
+        hl::keyUp(sc.key);
+      }
+      frame();
+      frames(3);
+      EXPECT_EQ(sc.acted(), offset == 0);
+      TearDown();
+      SetUp();
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // Closing the window at every moment from a stage's first frame to the next
 // stage's start, from the game's own start-up on the headless machine: the
-// recorded stages stay playable from the replay list, and a finished game's
-// score is in its TOP-10 table.
+// recorded stages stay playable from the replay list (a stage closed in play
+// plays by itself to where the ship stood and ends there with the give-up
+// word), and a finished game's score is in its TOP-10 table.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -57,6 +58,7 @@ enum class Moment {
   LastResult,      // the result of a last stage
   IntoNextStage,   // the transition into stage 2, which has begun
   NextStage,
+  FlyingInAgain,   // `frames` into stage 2's fly-in after its ship was lost
   IntoEnding,
   Ending,
   StaffRoll,       // stopped, waiting for a key
@@ -83,7 +85,7 @@ Scene* nameEntry() { return NameEntryScene::instance(); }
 
 const Case cases[] = {
     {"playing", Moment::Playing, 0, 1, -1, game},
-    {"paused", Moment::Paused, 0, 1, -1, pause},
+    {"paused", Moment::Paused, 20, 1, -1, pause},
     {"game-over-0", Moment::GameOver, 0, 1, 0, over},
     {"game-over-1", Moment::GameOver, 1, 1, 0, over},
     {"game-over-100", Moment::GameOver, 100, 1, 0, over},
@@ -94,6 +96,7 @@ const Case cases[] = {
     {"last-result", Moment::LastResult, 0, 1, 6, result},
     {"into-next-stage", Moment::IntoNextStage, 2, 2, -1, transition},
     {"next-stage", Moment::NextStage, 5, 2, -1, game},
+    {"flying-in-again", Moment::FlyingInAgain, 20, 2, -1, game},
     {"into-ending", Moment::IntoEnding, 2, 1, 6, transition},
     {"ending", Moment::Ending, 60, 1, 6, ending},
     {"staff-roll", Moment::StaffRoll, 0, 1, 6, ending},
@@ -126,10 +129,28 @@ bool newRecordedGame(GameFlight& flight) {
   return flight.waitFor(GameScene::instance(), 200) >= 0;
 }
 
-// From a recorded stage 1 of NORMAL under way to the moment of the case.
+// Flies the ship from side to side, `leg` frames each way, for at most
+// `limit` frames or until `done`, then lets the key go.
+template <class Done>
+void flySideToSide(GameFlight& flight, int leg, int limit, Done done) {
+  uint16_t held = 0;
+  for (int n = 0; n < limit && !done(); ++n) {
+    const uint16_t key = (n / leg) % 2 ? VK::Left : VK::Right;
+    if (key != held) {
+      if (held) hl::keyUp(held);
+      hl::keyDown(held = key);
+    }
+    flight.frames(1);
+  }
+  if (held) hl::keyUp(held);
+}
+
+// From a recorded stage 1 of NORMAL under way, flown from side to side, to
+// the moment of the case.
 bool reach(GameFlight& flight, const Case& c) {
   if (!newRecordedGame(flight)) return false;
-  flight.frames(120);
+  flySideToSide(flight, 12, 110, [] { return false; });
+  flight.frames(10);
   scoreCounter = score;
   PlayerShip* ship = GameScene::instance()->ship();
   if (!ship) return false;
@@ -153,6 +174,7 @@ bool reach(GameFlight& flight, const Case& c) {
       break;
     case Moment::Paused:
       flight.press(keyB);
+      flight.frames(c.frames);
       break;
     case Moment::GameOver:
     case Moment::AfterGameOver:
@@ -180,6 +202,23 @@ bool reach(GameFlight& flight, const Case& c) {
       if (c.moment == Moment::NextStage && flight.waitFor(GameScene::instance(), 200) < 0) return false;
       flight.frames(c.frames);
       break;
+    case Moment::FlyingInAgain: {
+      // Stage 2 begun with one ship in reserve and one point of shield, flown
+      // from side to side until a hit costs a ship: the next flies in.
+      if (!toResult()) return false;
+      PlayerShip* next = GameScene::instance()->ship();
+      if (!next) return false;
+      next->lives = 1;
+      next->hitPoints = 1;
+      flight.frames(110);
+      flight.press(keyA);
+      if (flight.waitFor(GameScene::instance(), 200) < 0 || GameScene::instance()->ship() != next) return false;
+      // The limit ends a stage that never hits, not a measure.
+      flySideToSide(flight, 25, 20000, [&] { return next->lives != 1; });
+      flight.frames(c.frames);
+      if (next->lives != 0 || next->state != SpriteState::Focused) return false;  // flying in
+      break;
+    }
     case Moment::IntoEnding:
       if (!toEnding()) return false;
       flight.frames(c.frames);
@@ -207,8 +246,81 @@ bool reach(GameFlight& flight, const Case& c) {
   return true;
 }
 
+// Where a stage in play stood when the window was closed over it (the game,
+// its pause screen or the transition into it): the game's last frame, the
+// ship after it, and its input as played with the give-up word where it stood.
+struct QuitPoint {
+  int stage = -1;  // none
+  uint16_t frame = 0;
+  int32_t pc = 0;
+  int16_t x = 0, y = 0;
+  std::vector<int16_t> input;
+};
+
+bool inTheStage() {
+  GameScene* g = GameScene::instance();
+  return currentScene == g || currentScene == PauseScene::instance() ||
+         (currentScene == TransitionScene::instance() && transitionTarget == g);
+}
+
+QuitPoint quitPointNow() {
+  QuitPoint q;
+  GameScene* g = GameScene::instance();
+  if (!inTheStage() || !g->subject) return q;
+  q.stage = stageIndex;
+  q.frame = g->time;
+  q.pc = g->subject->pc;
+  q.x = g->subject->x;
+  q.y = g->subject->y;
+  q.input.assign(std::begin(g->inputScript), std::end(g->inputScript));
+  if (q.pc >= 0 && static_cast<std::size_t>(q.pc) < q.input.size()) q.input[q.pc] = PlayerWord::EndGame;
+  return q;
+}
+
+// Plays the stage PLAY has just started with no input: the file gave it the
+// input as played with the give-up word where the ship stood when the window
+// closed; the ship stands there on the last frame played, reads the word on
+// the stage's next frame, and the game goes back to the list (once the
+// transition into the stage has ended, when the quit came behind it).
+// Saves the replay's middle and last frames (prefix-replay-*.png).
+void playToTheQuit(GameFlight& flight, const QuitPoint& quit, const std::string& prefix) {
+  GameScene* g = GameScene::instance();
+  ASSERT_GE(quit.pc, 0);
+  ASSERT_LT(static_cast<std::size_t>(quit.pc), inputScriptWords);
+  ASSERT_EQ(quit.input.size(), inputScriptWords);
+  EXPECT_EQ(g->inputScript[quit.pc], PlayerWord::EndGame) << "at word " << quit.pc;
+  const auto differs = std::mismatch(quit.input.begin(), quit.input.end(), std::begin(g->inputScript));
+  EXPECT_EQ(differs.first, quit.input.end()) << "word " << (differs.first - quit.input.begin()) << " is "
+                                             << *differs.second << ", played " << *differs.first;
+  while (inTheStage() && g->time < quit.frame) {
+    flight.frames(1);
+    if (g->time == quit.frame / 2 && currentScene == g) flight.save(prefix + "-replay-half.png");
+  }
+  ASSERT_TRUE(inTheStage()) << "the replay ended before frame " << quit.frame;
+  flight.save(prefix + "-replay-end.png");
+  ASSERT_EQ(g->time, quit.frame);
+  ASSERT_NE(g->subject, nullptr);
+  EXPECT_EQ(g->subject->pc, quit.pc);
+  EXPECT_EQ(g->subject->x, quit.x);
+  EXPECT_EQ(g->subject->y, quit.y);
+  // A transition into the stage may hold the game still for some frames.
+  while (inTheStage() && g->time == quit.frame) flight.frames(1);
+  ASSERT_EQ(g->time, quit.frame + 1);
+  // Behind the transition into the stage the ship holds on the word until
+  // the transition has ended, and reads it on the game's first frame of its own.
+  while (currentScene == TransitionScene::instance() && transitionTarget == g) {
+    ASSERT_NE(g->subject, nullptr);
+    EXPECT_EQ(g->subject->pc, quit.pc);
+    flight.frames(1);
+    if (currentScene == g) flight.frames(1);
+  }
+  EXPECT_EQ(currentScene, TransitionScene::instance()) << "the game went on past the give-up word";
+  EXPECT_EQ(transitionTarget, ReplayScene::instance());
+  EXPECT_EQ(transitionSource, g);
+}
+
 // The replay list of a new start-up plays each stage of the one file.
-void playEveryStage(GameFlight& flight, int stages) {
+void playEveryStage(GameFlight& flight, int stages, const QuitPoint& quit = {}, const std::string& prefix = "quit") {
   ASSERT_TRUE(flight.startUp());
   while (titleIntroCounter < titleIntroFrames) flight.frames(1);
   flight.frames(1);
@@ -225,6 +337,13 @@ void playEveryStage(GameFlight& flight, int stages) {
     for (int n = 0; n < 6 && replaySelection.stage != stage; ++n) flight.press(VK::Right);
     ASSERT_EQ(replaySelection.stage, stage);
     flight.press(keyA);
+    if (stage == quit.stage) {
+      ASSERT_TRUE(inTheStage()) << "PLAY did not start the stage";
+      EXPECT_EQ(stageIndex, stage);
+      playToTheQuit(flight, quit, prefix);
+      ASSERT_GE(flight.waitFor(ReplayScene::instance(), 400), 0);
+      continue;
+    }
     ASSERT_GE(flight.waitFor(GameScene::instance(), 200), 0) << "PLAY did not start the stage";
     EXPECT_EQ(stageIndex, stage);
     flight.frames(30);
@@ -254,6 +373,7 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
     const fs::path dir = testing_support::freshMachine(std::string("quit-") + c.name);
     freshGlobals();
     uint16_t scoreAtQuit = 0;
+    QuitPoint quit;
     {
       GameApp app;
       GameFlight flight(app);
@@ -261,18 +381,23 @@ TEST(QuitFromAnyScreen, KeepsTheRecordedStagesAndAFinishedGamesScore) {
       EXPECT_TRUE(reached);
       EXPECT_EQ(currentScene, c.screen());
       scoreAtQuit = scoreCounter;
+      quit = quitPointNow();
+      flight.save(std::string("quit-") + c.name + "-closed.png");
       hl::close();
       testing_support::pumpEvents(app);
       EXPECT_FALSE(hl::timerRunning()) << "the window's close ends the program";
       leaveScreens(flight);
     }
-    // What the next run finds: config.dat's NORMAL table, and the replay.
+    // What the next run finds: config.dat's NORMAL table, and the replay. The
+    // game scene outlives the run: only PLAY may bring its input back.
+    std::fill(std::begin(GameScene::instance()->inputScript), std::end(GameScene::instance()->inputScript),
+              int16_t{0});
     freshGlobals();
     hl::reset();
     {
       GameApp app;
       GameFlight flight(app);
-      playEveryStage(flight, c.stages);
+      playEveryStage(flight, c.stages, quit, std::string("quit-") + c.name);
       const HighScoreRecord& top = topTenNormal.rows[0];
       if (c.enteredStage < 0) {
         EXPECT_EQ(top.score, 0) << "a game that goes on enters nothing";
@@ -392,16 +517,7 @@ TEST(KilledInGameOver, TheLostStageIsListedAndPlaysToItsLoss) {
     if (flight.waitFor(GameScene::instance(), 200) < 0 || stageIndex != 1) ::_exit(6);
     // Flown from side to side, so that the stage plays as it did only with
     // every frame's input in the file.
-    uint16_t held = 0;
-    for (int n = 0; n < stageFrameLimit && currentScene != GameOverScene::instance(); ++n) {
-      const uint16_t key = (n / 25) % 2 ? VK::Left : VK::Right;
-      if (key != held) {
-        if (held) hl::keyUp(held);
-        hl::keyDown(held = key);
-      }
-      flight.frames(1);
-    }
-    if (held) hl::keyUp(held);
+    flySideToSide(flight, 25, stageFrameLimit, [] { return currentScene == GameOverScene::instance(); });
     if (currentScene != GameOverScene::instance()) ::_exit(7);
     const uint16_t lostOn = GameScene::instance()->time;
     flight.frames(90);
@@ -527,6 +643,11 @@ bool replayAStage(GameFlight& flight) {
 // a replay is watched, nothing.
 TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
   constexpr int firstSecond = 36;
+  // What the last stage's result adds to the score (ENEMY): EXTRA 1000 less
+  // 100 a hit, BONUS 128 a ship in reserve, 16 a point of shield and 64 a
+  // bomb, and the CHAIN.
+  constexpr uint16_t lives = 2, shield = 3, bombs = 1, hits = 2, chain = 19;
+  constexpr uint16_t bonuses = (1000 - 100 * hits) + (lives * 128 + shield * 16 + bombs * 64) + chain;
   const platform::LocalTime savedStart = gameStartTime;
   struct Case {
     const char* name;
@@ -555,9 +676,12 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
     Scene* screen = nullptr;
     if (cleared) {
       stageIndex = gameClearedStage - 1;
-      hitsTaken = 2;
+      ship->lives = lives;
+      ship->hitPoints = shield;
+      ship->bombs = bombs;
+      hitsTaken = hits;
       chainGauge = 0;
-      chainBonus = 19;
+      chainBonus = chain;
       pendingScene = TransitionScene::start(GameScene::instance(), StageResultScene::instance(), 38);
       screen = StageResultScene::instance();
     } else {
@@ -571,17 +695,17 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
       AfterQuit after;
     };
     std::vector<Seen> seen;
+    // While the transition in runs the stage goes on beneath it (its shots may
+    // still score) and the result's ENEMY row follows the score; then the
+    // screen holds the TOTAL of the score the stage ended with.
+    uint16_t enemy = scoreCounter;
     for (int n = 0; n < 400; ++n) {
       flight.frames(1);
       const bool in = currentScene == screen;
       if (!in && !(currentScene == TransitionScene::instance() && transitionTarget == screen)) continue;
       if (in && screen->time >= firstSecond) break;
-      // While the transition in runs the stage goes on beneath it and the
-      // result's rows follow its counters; then the screen holds its TOTAL.
-      uint16_t shown = scoreCounter;
-      if (cleared)
-        shown = in ? StageResultScene::instance()->totalPoints
-                   : static_cast<uint16_t>(scoreCounter + extraPointsFor(hitsTaken) + stageBonus + chainBonus);
+      if (!in) enemy = scoreCounter;
+      const uint16_t shown = cleared ? static_cast<uint16_t>(enemy + bonuses) : scoreCounter;
       Seen s{(in ? "frame " : "transition frame ") + std::to_string(in ? screen->time : transitionInstance->time),
              shown, {}};
       ASSERT_TRUE(quitInACopy(app, s.after)) << s.frame;
@@ -592,9 +716,9 @@ TEST(QuitFromAnyScreen, EveryFrameOfTheFirstSecondEntersTheScoreShown) {
       // What the TOTAL row shows once it is up, and what NEXT goes on with.
       flight.frames(140);
       const StageResultScene* result = StageResultScene::instance();
-      EXPECT_GE(result->totalPoints, score + extraPointsFor(2) + stageBonus + 19) << "the bonuses are in the total";
-      EXPECT_EQ(scoreCounter, result->totalPoints);
-      EXPECT_EQ(seen.back().scoreShown, result->totalPoints);
+      EXPECT_GE(enemy, score);
+      EXPECT_EQ(result->totalPoints, enemy + bonuses);
+      EXPECT_EQ(scoreCounter, enemy + bonuses);
     }
     EXPECT_GE(seen.size(), static_cast<std::size_t>(firstSecond));
     for (const Seen& s : seen) {
