@@ -579,7 +579,9 @@ TEST_F(EndScreens, EachScreenTakesKeysFromItsFirstFrameOfInputAndNotOneBefore) {
       while (sc.frame() < pressAt - 1 && !sc.acted()) frame();
       ASSERT_EQ(sc.frame(), pressAt - 1);
       ASSERT_FALSE(sc.acted()) << "before the press";
-      if (sc.scene == entry) ASSERT_EQ(currentScene == entry, offset == 0) << "the transition is over";
+      if (sc.scene == entry) {
+        ASSERT_EQ(currentScene == entry, offset == 0) << "the transition is over";
+      }
       if (sc.key == VK::LButton) {
         hl::stylusDown(120, 160);
         frame();
