@@ -22,7 +22,8 @@ enum class EventType : uint8_t {
                // its KeyDown, auto-repeats included); not sent with Ctrl, Alt or Super
   StylusDown,  // x, y = where the stylus (mouse, touch) went down, as stylusPosition
   DoubleTap,   // a second tap close in time and place to the first
-  Close,       // the user asked to close the window
+  Close,       // the user asked to close the window, or its display went away
+               // (stderr is told, and the Quit that follows has code 1)
   Tick,        // the frame timer fired (coalesced: never more than one pending)
   Quit,        // postQuit was called; code = its exit code
 };

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform::sdl {
 
@@ -69,6 +70,20 @@ class QuietStderr {
  private:
   int saved_ = -1;
 };
+
+// The display going away under the game: its window destroyed by another
+// program, or the connection to the X server lost. Watched from the window's
+// making on (on X; elsewhere never seen); the game then ends as on a close.
+enum class DisplayLoss { none, windowGone, serverGone };
+void watchDisplay(SDL_Window* window);
+// Every SDL_SYSWMEVENT passes here.
+void noteSystemEvent(const SDL_SysWMmsg& msg);
+DisplayLoss displayLoss();
+// What stderr is told, in one line (no newline); empty while none.
+std::string displayLossLine();
+// Says the first request the display refused, if it was not the window's end;
+// called once every event the display sent has been read.
+void sayDisplayTrouble();
 
 // A point in frame-buffer pixels as the program's screen coordinates.
 void programPoint(int x, int y, int16_t& outX, int16_t& outY);
