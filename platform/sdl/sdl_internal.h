@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace platform::sdl {
@@ -17,6 +18,11 @@ namespace platform::sdl {
 // needs no display) and before the lock is made or taken, so that a game that
 // cannot show itself never keeps another copy from starting.
 void openVideo();
+
+// The data folder a copy of the game started in this environment would keep
+// its lock in, when it is there; empty when not (then no such copy runs).
+// Makes nothing, says nothing: asked before the display is.
+std::filesystem::path existingDataDirectory();
 
 // SDL is initialised (video, audio, events, game controller) before any other
 // backend call; the first connected game controller, or null.

@@ -36,7 +36,10 @@ class XServer {
     char c;
     while (pid_ > 0 && ::poll(&p, 1, limitMs) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(ready[0]);
-    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) name_ = ":" + number;
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+      name_ = ":";  // two steps: GCC 12 warns of ":" + number (-Wrestrict, a false alarm)
+      name_ += number;
+    }
   }
   ~XServer() { stop(); }
   XServer(const XServer&) = delete;
