@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/sdl/sdl_internal.h"
@@ -55,10 +56,18 @@ int onError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+bool connectionLossReturns = false;  // the exit hook below is in place
+
 // The connection is gone. Returning from both hooks makes the Xlib call fail
-// instead of ending the process; every later call fails at once.
+// instead of ending the process; every later call fails at once. A libX11
+// without the exit hook would exit() here, into std::terminate: the line is
+// said and the process ends as it stands, unsaved but without an abort.
 int onConnectionLost(Display*) {
   noteLoss(DisplayLoss::serverGone);
+  if (!connectionLossReturns) {
+    std::fprintf(stderr, "%s\n", displayLossLine().c_str());
+    std::_Exit(1);
+  }
   return 0;
 }
 void onConnectionLostExit(Display*, void*) {}
@@ -89,8 +98,7 @@ void watchDisplay(SDL_Window* window) {
   using SetIOErrorExit = void (*)(Display*, XIOErrorExitHandler, void*);
   auto setError = reinterpret_cast<SetError>(::dlsym(x11, "XSetErrorHandler"));
   auto setIOError = reinterpret_cast<SetIOError>(::dlsym(x11, "XSetIOErrorHandler"));
-  // Since libX11 1.7; before it, Xlib ends the process once the connection's
-  // handler returns, and the game ends with its line but unsaved.
+  // Since libX11 1.7 (see onConnectionLost for before it).
   auto setIOErrorExit = reinterpret_cast<SetIOErrorExit>(::dlsym(x11, "XSetIOErrorExitHandler"));
   getWindowAttributes = reinterpret_cast<GetWindowAttributes>(::dlsym(x11, "XGetWindowAttributes"));
   ourDisplay = info.info.x11.display;
@@ -100,6 +108,7 @@ void watchDisplay(SDL_Window* window) {
   if (setError) setError(onError);
   if (setIOError) setIOError(onConnectionLost);
   if (setIOErrorExit) setIOErrorExit(info.info.x11.display, onConnectionLostExit, nullptr);
+  connectionLossReturns = setIOErrorExit != nullptr;
   if (void* xext = ::dlopen("libXext.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
     using SetExtensionError = ExtensionErrorHandler (*)(ExtensionErrorHandler);
     if (auto set = reinterpret_cast<SetExtensionError>(::dlsym(xext, "XSetExtensionErrorHandler")))
