@@ -37,10 +37,12 @@ struct Event {
 
 // False when another instance of the program named `name` is running; that one
 // has then been asked to bring its window to the front, and stderr says so,
-// display or none. Else with no display to show a window on, with something
-// other than a plain file at the lock's name, or with a lock file it cannot
-// open, the program ends here with a line on stderr and status 1, holding no
-// lock.
+// display or none (looked for without making anything). Else with no display
+// to show a window on, with something other than a plain file at the lock's
+// name, or with a lock file it cannot open, the program ends here with a line
+// on stderr and status 1, holding no lock and having made no folder. A data
+// folder that cannot hold a lock is locked in the user's runtime folder; with
+// none, stderr says so and the program runs unlocked.
 bool acquireInstance(std::string_view name);
 // Opens the one window; its icon is resource ("ICON", 101). With no display to
 // open it on, the program ends here with an error on stderr.
