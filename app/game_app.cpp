@@ -121,6 +121,7 @@ void GameApp::start() {
                    appFilePath("replay").c_str(), replayProblem.c_str());
   }
   settingsFile.reset(makeConfigFile());
+  if (!settingsKept) settingsFile->unwritableFolderSaid();  // by the platform, when there is no folder
   // With no folder there is nothing to read or write: the defaults serve.
   configFile = platform::dataDirectoryFound() ? settingsFile.get() : nullptr;
   // Looks only: the streaks, flames and random transitions differ from run to run.

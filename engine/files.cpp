@@ -106,7 +106,17 @@ std::string describe(const OpenFailure& why) {
 
 bool syncData(int fd) { return step("fsync") && ::fdatasync(fd) == 0; }
 
+bool truncateFile(int fd, off_t length) { return step("ftruncate") && ::ftruncate(fd, length) == 0; }
+
+bool makeFolder(const std::filesystem::path& folder, mode_t mode) {
+  return step("mkdir") && ::mkdir(folder.c_str(), mode) == 0;
+}
+
 int openRegularFile(const std::filesystem::path& file, int flags, OpenFailure& why) {
+  if (!step("open")) {
+    why = {errno == ENOENT ? OpenProblem::missing : OpenProblem::unreadable, errno};
+    return -1;
+  }
   int fd;
   do fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);

@@ -27,6 +27,10 @@ bool folderWritable(const std::filesystem::path& folder);
 bool writeAll(int fd, const uint8_t* bytes, std::size_t n, off_t at);
 // Makes what was written to fd survive power loss (its data and length).
 bool syncData(int fd);
+// Cuts the file open at fd to `length` bytes.
+bool truncateFile(int fd, off_t length);
+// Makes a folder with the mode; false with errno set (EEXIST: something is there).
+bool makeFolder(const std::filesystem::path& folder, mode_t mode);
 
 // Why openRegularFile gave no descriptor.
 enum class OpenProblem { missing, link, folder, pipe, otherKind, unreadable };
@@ -64,8 +68,9 @@ std::filesystem::path temporaryNameOf(const std::filesystem::path& file);
 // stays where it is (false then, as when nothing is there).
 bool removeLeftover(const std::filesystem::path& temporary);
 
-// Asked before each call to the file system that could change something, in
-// the steps here ("open", "pwrite", "fsync", "rename", "link", "unlink"): a
-// non-zero errno makes the call fail with it. For tests that fail a call, or
+// Asked before each open and each call to the file system that could change
+// something, in the steps here ("open", "pwrite", "fsync", "ftruncate",
+// "mkdir", "rename", "link", "unlink"): a non-zero errno makes the call fail
+// with it. For tests that fail a call, or
 // stop the program at one as a kill or power loss would. Null in the game.
 extern int (*fileCallFault)(const char* call);

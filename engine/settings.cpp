@@ -151,8 +151,16 @@ bool SaveFile::save() {
     const auto* b = static_cast<const uint8_t*>(field.address);
     bytes.insert(bytes.end(), b, b + field.size);
   }
-  if (writeWholeFile(target, bytes.data(), bytes.size(), AtName::replace)) return true;
+  if (writeWholeFile(target, bytes.data(), bytes.size(), AtName::replace)) {
+    unwritableFolderSaid_ = false;
+    return true;
+  }
   const int error = errno;
+  // A folder nothing can be made in is said once while it stays so: at
+  // start-up, or by the first save that finds it so.
+  const bool unwritable = !folderWritable(target.parent_path());
+  if (unwritable && unwritableFolderSaid_) return false;
+  unwritableFolderSaid_ = unwritable;
   if (error == EEXIST)
     std::fprintf(stderr, "skylance: %s could not be saved: %s is not the game's and is left as it is\n",
                  target.c_str(), temporaryNameOf(target).filename().c_str());

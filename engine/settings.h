@@ -36,9 +36,13 @@ class SaveFile {
   // Writes a temporary file beside the old one and renames it over, so a crash
   // or a full disk never loses the settings; a missing folder is made again,
   // private. False when nothing was saved (and stderr says so, unless the load
-  // already said the file is kept); a damaged file that could not be moved
-  // aside is never overwritten.
+  // already said the file is kept, or a folder nothing can be made in has been
+  // said while it stays so); a damaged file that could not be moved aside is
+  // never overwritten.
   bool save();
+  // The player has been told that the folder cannot be written to: a save
+  // that fails while it stays so says nothing more.
+  void unwritableFolderSaid() { unwritableFolderSaid_ = true; }
   uint32_t totalSize() const;
 
   std::filesystem::path path() const;
@@ -48,6 +52,7 @@ class SaveFile {
   const char* fileName_;
   std::vector<SaveField> fields_;
   bool keepFile_ = false;  // the file on disk is the only copy of a damaged file
+  bool unwritableFolderSaid_ = false;
 };
 
 // A code that one of the device's keys produces and a button can take.

@@ -1,6 +1,7 @@
 #include "platform/data_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -39,6 +40,22 @@ std::string problemWith(const fs::path& p) {
     if (fs::exists(q, e) && !fs::is_directory(q, e)) return q.string() + " is not a folder";
   }
   return ec ? ec.message() : "it cannot be made";
+}
+
+// What chooseDataFolder would find at p, asked without making anything: there,
+// to be made (nothing in the way, and the nearest folder that exists can be
+// written to), or unusable (it would pass p over).
+enum class Found { there, toBeMade, unusable };
+Found look(const fs::path& p) {
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return Found::there;
+  for (fs::path q = p; !q.empty(); q = q.parent_path()) {
+    const fs::file_status st = fs::status(q, ec);
+    if (fs::exists(st))
+      return fs::is_directory(st) && ::access(q.c_str(), W_OK | X_OK) == 0 ? Found::toBeMade : Found::unusable;
+    if (q == q.parent_path()) break;
+  }
+  return Found::unusable;
 }
 
 void addReason(std::string& reasons, const std::string& reason) {
@@ -82,6 +99,26 @@ DataFolderChoice chooseDataFolder(const char* skylanceHome, const char* xdgDataH
     addReason(reasons, p.string() + " cannot be used: " + problem);
   }
   return {{}, "no folder for settings and replays (" + reasons + "): they will not be kept"};
+}
+
+fs::path existingDataFolder(const char* skylanceHome, const char* xdgDataHome, const char* home) {
+  if (skylanceHome && *skylanceHome) {
+    std::error_code ec;
+    fs::path p = fs::absolute(skylanceHome, ec);
+    if (ec) p = skylanceHome;
+    return look(p) == Found::there ? p : fs::path();
+  }
+  // In chooseDataFolder's order: the first that it would not pass over.
+  std::vector<fs::path> candidates;
+  if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute())
+    candidates.push_back(fs::path(xdgDataHome) / "skylance");
+  if (home && *home && fs::path(home).is_absolute()) candidates.push_back(fs::path(home) / ".local" / "share" / "skylance");
+  for (const fs::path& p : candidates) {
+    const Found found = look(p);
+    if (found == Found::there) return p;
+    if (found == Found::toBeMade) return {};
+  }
+  return {};
 }
 
 }  // namespace platform

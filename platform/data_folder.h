@@ -22,6 +22,11 @@ struct DataFolderChoice {
 // The environment's values, null when unset. Creates the folder it picks.
 DataFolderChoice chooseDataFolder(const char* skylanceHome, const char* xdgDataHome, const char* home);
 
+// The folder chooseDataFolder would give for the same values, when it is
+// there already; empty when it is not (then no copy of the game started with
+// these values is running). Makes nothing and says nothing.
+std::filesystem::path existingDataFolder(const char* skylanceHome, const char* xdgDataHome, const char* home);
+
 // Makes the folder and those of its parents that are missing, private (0700)
 // as the XDG rules ask; those that exist are the user's and keep their mode.
 // ec says why one could not be made.

@@ -22,7 +22,8 @@ enum class EventType : uint8_t {
                // its KeyDown, auto-repeats included); not sent with Ctrl, Alt or Super
   StylusDown,  // x, y = where the stylus (mouse, touch) went down, as stylusPosition
   DoubleTap,   // a second tap close in time and place to the first
-  Close,       // the user asked to close the window
+  Close,       // the user asked to close the window, or its display went away
+               // (stderr is told, and the Quit that follows has code 1)
   Tick,        // the frame timer fired (coalesced: never more than one pending)
   Quit,        // postQuit was called; code = its exit code
 };
@@ -36,10 +37,12 @@ struct Event {
 
 // False when another instance of the program named `name` is running; that one
 // has then been asked to bring its window to the front, and stderr says so,
-// display or none. Else with no display to show a window on, with something
-// other than a plain file at the lock's name, or with a lock file it cannot
-// open, the program ends here with a line on stderr and status 1, holding no
-// lock.
+// display or none (looked for without making anything). Else with no display
+// to show a window on, with something other than a plain file at the lock's
+// name, or with a lock file it cannot open, the program ends here with a line
+// on stderr and status 1, holding no lock and having made no folder. A data
+// folder that cannot hold a lock is locked in the user's runtime folder; with
+// none, stderr says so and the program runs unlocked.
 bool acquireInstance(std::string_view name);
 // Opens the one window; its icon is resource ("ICON", 101). With no display to
 // open it on, the program ends here with an error on stderr.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -655,6 +656,7 @@ TEST_F(ReplayFilesTest, AStageThatCannotBeWrittenIsSaidAndTheFileKeepsTheStagesB
                         Case{"full-disk-stage-3", 2, "pwrite", ENOSPC, "stage 3 could not be written", "0705010930122.rep"},
                         Case{"full-disk-stage-1", 0, "pwrite", ENOSPC, "the first stage could not be written", ""},
                         Case{"no-new-file", 0, "open", EROFS, "the first stage could not be written", ""},
+                        Case{"file-not-reopened", 1, "open", EIO, "stage 2 could not be written", "0705010930121.rep"},
                         Case{"folder-gone", 1, nullptr, 0, "stage 2 could not be written", ""}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder);
@@ -780,14 +782,17 @@ TEST_F(ReplayFilesTest, AFailingFileCallLeavesNoSlotPastTheEndAndIsSaidOnce) {
   auto recordOnward = [&] {
     for (int stage = 0; stage < 4; ++stage) recordStage(stage);
   };
-  // The calls each stage's storing makes, from a run where none fails.
+  // The calls each stage's storing makes, from a run where none fails, and
+  // how long the file is once it holds 1, 2 and 3 stages.
   std::vector<int> callsBefore;  // calls made before each stage's start
+  std::vector<std::uintmax_t> lengthWith = {0};
   fileCallFault = failCounted;
   callsSeen = 0;
   failAt = 0;
   for (int stage = 0; stage < 3; ++stage) {
     callsBefore.push_back(callsSeen);
     recordStage(stage);
+    lengthWith.push_back(fs::file_size(replayRecorder.game.file));
   }
   const int total = callsSeen;
   fileCallFault = nullptr;
@@ -829,6 +834,14 @@ TEST_F(ReplayFilesTest, AFailingFileCallLeavesNoSlotPastTheEndAndIsSaidOnce) {
         ASSERT_TRUE(isReplayFileName(names[0])) << names[0];
         const Bytes b = readFile(folder / names[0]);
         ASSERT_GE(b.size(), replayHeaderSize);
+        // A stage not stored is taken out again where the disk lets it: cut
+        // back to the stages its name counts (a disk gone bad may leave bytes
+        // behind, which no slot names).
+        if (fromThenOn) {
+          EXPECT_GE(b.size(), lengthWith[counted]);
+        } else {
+          EXPECT_EQ(b.size(), lengthWith[counted]);
+        }
         for (int slot = 0; slot < 6; ++slot) {
           const uint32_t offset = u32(b, 1 + 28 * slot + 20), size = u32(b, 1 + 28 * slot + 24);
           if (size == 0) continue;

@@ -274,7 +274,7 @@ bool storeLaterStage(const std::vector<uint8_t>& archive, StoreFailure& failure)
     // slot ever points past the end. A slot that cannot be cleared keeps its
     // archive, whole, behind it; the name does not count it either way.
     static const uint8_t empty[replaySlotSize] = {};
-    if (!slotTouched || (writeAll(fd, empty, sizeof empty, slotAt) && syncData(fd))) (void)::ftruncate(fd, end);
+    if (!slotTouched || (writeAll(fd, empty, sizeof empty, slotAt) && syncData(fd))) (void)truncateFile(fd, end);
   }
   ::close(fd);
   if (renamed && !syncFolder(rec.file.parent_path())) {
@@ -368,7 +368,7 @@ std::string startReplayRecorder() {
   const std::filesystem::path folder = appFilePath("replay");
   struct stat st;
   std::string problem;
-  if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT && ::mkdir(folder.c_str(), 0700) != 0)
+  if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT && !makeFolder(folder, 0700))
     problem = std::strerror(errno);
   removeReplayLeftovers();
   if (problem.empty()) problem = replayFolderProblem(folder);

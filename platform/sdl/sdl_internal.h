@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 namespace platform::sdl {
 
@@ -16,6 +18,11 @@ namespace platform::sdl {
 // needs no display) and before the lock is made or taken, so that a game that
 // cannot show itself never keeps another copy from starting.
 void openVideo();
+
+// The data folder a copy of the game started in this environment would keep
+// its lock in, when it is there; empty when not (then no such copy runs).
+// Makes nothing, says nothing: asked before the display is.
+std::filesystem::path existingDataDirectory();
 
 // SDL is initialised (video, audio, events, game controller) before any other
 // backend call; the first connected game controller, or null.
@@ -69,6 +76,20 @@ class QuietStderr {
  private:
   int saved_ = -1;
 };
+
+// The display going away under the game: its window destroyed by another
+// program, or the connection to the X server lost. Watched from the window's
+// making on (on X; elsewhere never seen); the game then ends as on a close.
+enum class DisplayLoss { none, windowGone, serverGone };
+void watchDisplay(SDL_Window* window);
+// Every SDL_SYSWMEVENT passes here.
+void noteSystemEvent(const SDL_SysWMmsg& msg);
+DisplayLoss displayLoss();
+// What stderr is told, in one line (no newline); empty while none.
+std::string displayLossLine();
+// Says the first request the display refused, if it was not the window's end;
+// called once every event the display sent has been read.
+void sayDisplayTrouble();
 
 // A point in frame-buffer pixels as the program's screen coordinates.
 void programPoint(int x, int y, int16_t& outX, int16_t& outY);

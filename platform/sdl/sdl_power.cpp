@@ -29,6 +29,8 @@ bool writePowerValue(PowerValue v, uint32_t value) {
 }
 
 void signalPowerEvent(PowerEvent) {
+  // A display that has gone has no screensaver to hold off, nor to let go.
+  if (sdl::displayLoss() != sdl::DisplayLoss::none) return;
   bool hold = replayValuesInForce();
   if (hold && !inhibited) {
     SDL_DisableScreenSaver();

@@ -45,6 +45,12 @@ std::filesystem::path dataDirectory() {
 
 bool dataDirectoryFound() { return !dataFolder().folder.empty(); }
 
+namespace sdl {
+std::filesystem::path existingDataDirectory() {
+  return existingDataFolder(std::getenv("SKYLANCE_HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+}  // namespace sdl
+
 namespace {
 SDL_ThreadPriority sdlPriority(ThreadPriority p) {
   return p == ThreadPriority::TimeCritical  ? SDL_THREAD_PRIORITY_TIME_CRITICAL

@@ -29,6 +29,7 @@ struct Video {
   // Shell events made from SDL events and not yet handed out (a letter key
   // makes two).
   std::deque<Event> ready;
+  bool lossSaid = false;  // the display went, and stderr was told
 };
 
 Video& v() {
@@ -131,9 +132,13 @@ void ensureFrameBuffer() {
   s.fb.assign(static_cast<size_t>(s.fbWidth) * s.fbHeight, 0);
 }
 
+// The window, while its display stands: one that has gone is asked nothing
+// more (its library would complain of every call, or wait on an answer for good).
+bool windowStands() { return v().window && sdl::displayLoss() == sdl::DisplayLoss::none; }
+
 void toggleFullscreen() {
   Video& s = v();
-  if (!s.window) return;
+  if (!windowStands()) return;
   bool full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -142,7 +147,7 @@ void toggleFullscreen() {
 // the desktop painted over it, whether or not the game is running frames.
 void repaint() {
   Video& s = v();
-  if (!s.renderer || !s.texture) return;
+  if (!s.renderer || !s.texture || !windowStands()) return;
   if (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);
@@ -153,7 +158,7 @@ void repaint() {
 // A second copy of the game asked for this one.
 void bringToFront() {
   Video& s = v();
-  if (!s.window) return;
+  if (!windowStands()) return;
   SDL_ShowWindow(s.window);
   if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(s.window);
   SDL_RaiseWindow(s.window);
@@ -173,6 +178,9 @@ void translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       emit(Event{EventType::Close});
+      break;
+    case SDL_SYSWMEVENT:
+      if (e.syswm.msg) sdl::noteSystemEvent(*e.syswm.msg);
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -267,6 +275,7 @@ void createWindow(std::string_view title) {
   if (!s.texture) noWindow("nothing can draw in it", SDL_GetError());
   SDL_UpdateTexture(s.texture, nullptr, s.fb.data(), s.fbWidth * 2);  // black until the first frame
   setWindowIcon(s.window);
+  sdl::watchDisplay(s.window);
 }
 
 void startTimer(unsigned periodMs) { v().timer.start(SDL_GetTicks(), periodMs); }
@@ -279,10 +288,17 @@ void postQuit(int code) {
 bool waitEvent(Event& out) {
   Video& s = v();
   for (;;) {
+    // Gone under the game: said once, and closed as the player would close
+    // it, so that it keeps what a close keeps; the status says it ended so.
+    if (!s.lossSaid && sdl::displayLoss() != sdl::DisplayLoss::none) {
+      s.lossSaid = true;
+      std::fprintf(stderr, "%s\n", sdl::displayLossLine().c_str());
+      emit(Event{EventType::Close});
+    }
     if (s.quitPosted) {
       s.quitPosted = false;
       out = Event{EventType::Quit};
-      out.code = s.quitCode;
+      out.code = s.quitCode == 0 && s.lossSaid ? 1 : s.quitCode;
       return true;
     }
     if (!s.ready.empty()) {
@@ -297,6 +313,7 @@ bool waitEvent(Event& out) {
       any = !s.ready.empty();
     }
     if (any) continue;
+    sdl::sayDisplayTrouble();
     uint32_t now = SDL_GetTicks();
     if (s.timer.take(now)) {
       sdl::inputFrame();
@@ -323,9 +340,12 @@ void openDisplay() {}
 // The window goes with the display; a later start-up opens both afresh.
 void closeDisplay() {
   Video& s = v();
-  if (s.texture) SDL_DestroyTexture(s.texture);
-  if (s.renderer) SDL_DestroyRenderer(s.renderer);
-  if (s.window) SDL_DestroyWindow(s.window);
+  // The process ends next, and takes a window whose display went with it.
+  if (windowStands()) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+  }
   s.texture = nullptr;
   s.renderer = nullptr;
   s.window = nullptr;
@@ -343,7 +363,7 @@ void endDraw() {}
 
 void presentFrame() {
   Video& s = v();
-  if (!s.renderer || !s.texture) return;
+  if (!s.renderer || !s.texture || !windowStands()) return;
   SDL_UpdateTexture(s.texture, nullptr, s.fb.data(), s.fbWidth * 2);
   repaint();
 }

@@ -164,29 +164,42 @@ TEST(DataFolder, AConfigThatIsNoPlainFileIsLeftAloneAndTheDefaultsAreUsed) {
   }
 }
 
+// Said once a run while it stays so: by start-up, or by the first save that
+// finds it so; the saves after it (a name entry's, the one at exit) say
+// nothing more.
 TEST(DataFolder, ReadOnlyTheGameRunsAndSaysOnceThatNothingIsKept) {
-  testing_support::freshMachine("config-read-only");
-  // A folder nothing can be made in, whoever runs the tests (permission bits
-  // do not stop root).
-  platform::headless::setDataDirectory("/proc/self");
-  ::testing::internal::CaptureStderr();
-  {
-    GameApp app;
-    ASSERT_TRUE(app.startup());
-    testing_support::runFrames(app, 150);
-    joinLoader();
-    testing_support::runFrames(app, 150);
-    EXPECT_EQ(currentScene, firstMenuScene());
-    EXPECT_FALSE(configFile->save());
-    app.shutdown();
-    joinLoader();
+  struct Case {
+    const char* what;
+    bool fromTheStart;
+    int toldAtStart;  // "will not be kept"
+    int toldBySaves;  // "could not be saved"
+  };
+  for (const Case& c : {Case{"from the start", true, 1, 0}, Case{"from the middle of the run", false, 0, 1}}) {
+    SCOPED_TRACE(c.what);
+    testing_support::freshMachine("config-read-only");
+    // A folder nothing can be made in, whoever runs the tests (permission bits
+    // do not stop root).
+    if (c.fromTheStart) platform::headless::setDataDirectory("/proc/self");
+    ::testing::internal::CaptureStderr();
+    {
+      GameApp app;
+      ASSERT_TRUE(app.startup());
+      if (!c.fromTheStart) platform::headless::setDataDirectory("/proc/self");
+      testing_support::runFrames(app, 150);
+      joinLoader();
+      testing_support::runFrames(app, 150);
+      EXPECT_EQ(currentScene, firstMenuScene());
+      EXPECT_FALSE(configFile->save());  // as a name entry saves
+      EXPECT_FALSE(configFile->save());
+      app.shutdown();
+      joinLoader();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(err, "will not be kept"), c.toldAtStart) << err;
+    EXPECT_EQ(occurrences(err, "settings and replays"), c.toldAtStart) << err;
+    EXPECT_EQ(occurrences(err, "config.dat could not be saved"), c.toldBySaves) << err;
+    handBack();
   }
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(occurrences(err, "will not be kept"), 1) << err;
-  EXPECT_NE(err.find("settings and replays"), std::string::npos) << err;
-  // Each failed save says so: the one above and the one at shutdown.
-  EXPECT_EQ(occurrences(err, "config.dat could not be saved"), 2) << err;
-  handBack();
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/game_app.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
@@ -124,16 +126,17 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// With a data folder nothing can be made in (whoever runs the tests), the
-// entry's save fails: said once, on the frame the entry finishes, not on every
-// frame of the entry or of the way on to the TOP-10 screen.
+// A disk full (every write refused) while the name is typed: the entry's
+// save fails, said once, on the frame the entry finishes, not on every frame
+// of the entry or of the way on to the TOP-10 screen.
+int diskFull(const char* call) { return std::strcmp(call, "pwrite") == 0 ? ENOSPC : 0; }
+
 TEST(NameEntryThatCannotSave, SaysSoOnce) {
   testing_support::freshMachine("name-entry-cannot-save");
-  hl::setDataDirectory("/proc/self");
   freshGlobals();
   GameApp app;
   GameFlight flight(app);
-  ASSERT_TRUE(flight.startUp());  // says that nothing will be kept
+  ASSERT_TRUE(flight.startUp());
   ASSERT_TRUE(flight.newGame(1, 0));
   flight.frames(120);
   scoreCounter = 1234;
@@ -141,13 +144,14 @@ TEST(NameEntryThatCannotSave, SaysSoOnce) {
   ASSERT_NE(ship, nullptr);
   ship->lives = 0;
   ship->onEvent(nullptr, SpriteEvent::OutOfHitPoints);
-  const std::string failed = "config.dat could not be saved";
-  ::testing::internal::CaptureStderr();
+  const std::string failed = "config.dat could not be saved (" + std::string(std::strerror(ENOSPC)) + ")";
   const bool entered = flight.waitFor(NameEntryScene::instance(), 400) >= 0;
+  ASSERT_TRUE(entered);
+  fileCallFault = diskFull;  // the lost stage is stored by now
+  ::testing::internal::CaptureStderr();
   hl::typeLetter('a');
   flight.frames(30);
   std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(entered);
   EXPECT_EQ(occurrences(err, failed), 0) << err;
   ::testing::internal::CaptureStderr();
   flight.press(keyA);
@@ -158,9 +162,10 @@ TEST(NameEntryThatCannotSave, SaysSoOnce) {
   const bool shown = flight.waitFor(HighScoreScene::instance(), 200) >= 0;
   flight.frames(60);
   err = ::testing::internal::GetCapturedStderr();
+  fileCallFault = nullptr;
   EXPECT_TRUE(shown);
   EXPECT_EQ(occurrences(err, failed), 0) << err;
-  flight.shutDown();  // the save at exit says so again
+  flight.shutDown();
   freshGlobals();
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -104,6 +106,47 @@ TEST_F(SdlShell, WithNoDisplayTheGameSaysSoAndEndsAtOnceHoldingNoLock) {
   }
 }
 
+// Where the data folder is not there yet, no copy runs on it: a game with no
+// display looks no further, and ends before it makes anything (not the
+// folder, none of its parents, not even a missing HOME).
+TEST_F(SdlShell, WithNoDisplayTheGameMakesNoFolder) {
+  const fs::path root = freshFolder("no-display-folders");
+  const fs::path run = freshFolder("no-display-folders-run");
+  fs::create_directory(root / "a-home");
+  using Var = std::optional<std::string>;
+  const Var unset;
+  struct Case {
+    const char* what;
+    Var skylanceHome, xdgDataHome, homeVar;
+  } cases[] = {
+      {"SKYLANCE_HOME", (root / "own").string(), unset, (root / "a-home").string()},
+      {"XDG_DATA_HOME", unset, (root / "data").string(), (root / "a-home").string()},
+      {"HOME itself missing", unset, unset, (root / "home").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sdl_test::GameRun game = sdl_test::runGame({{"SDL_VIDEODRIVER", std::nullopt},
+                                                      {"DISPLAY", deadDisplay()},
+                                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                                      {"SDL_KMSDRM_REQUIRE_DRM_MASTER", "1"},
+                                                      {"XDG_RUNTIME_DIR", run.string()},
+                                                      {"SKYLANCE_HOME", c.skylanceHome},
+                                                      {"XDG_DATA_HOME", c.xdgDataHome},
+                                                      {"HOME", c.homeVar}},
+                                                     run, hangLimitMs);
+    ASSERT_TRUE(game.started);
+    EXPECT_TRUE(game.endedByItself) << game.err;
+    EXPECT_EQ(game.status, 1) << game.err;
+    const std::vector<std::string> said = sdl_test::lines(game.err);
+    ASSERT_EQ(said.size(), 1u) << game.err;
+    EXPECT_EQ(said[0].rfind("skylance: cannot open the game's window: no display found at DISPLAY=", 0), 0u) << said[0];
+    std::vector<std::string> there;
+    for (const auto& e : fs::recursive_directory_iterator(root)) there.push_back(e.path().lexically_relative(root));
+    EXPECT_EQ(there, std::vector<std::string>{"a-home"});
+    EXPECT_TRUE(fs::is_empty(run));
+  }
+}
+
 // A lock the game did not make: followed, a link would make a file wherever it
 // points; a folder or a pipe cannot be locked, and two copies would run side
 // by side. None runs, and the player is told what is in the way.
@@ -177,6 +220,12 @@ FileState stateOf(const fs::path& p) {
   struct stat st {};
   if (::lstat(p.c_str(), &st) != 0) return {};
   return {static_cast<unsigned>(st.st_mode), st.st_uid};
+}
+
+std::string hex(unsigned long long n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", n);
+  return text;
 }
 
 // A lock file as it may be found: root's when the game once ran under sudo.
@@ -284,6 +333,87 @@ TEST_F(SdlShell, ALockFileThePlayerCannotOpenKeepsTheGameFromStartingWithOneLine
                                        "remove it to start the game"});
     EXPECT_EQ(stateOf(lock), before) << "left as it was";
     EXPECT_FALSE(fs::exists(home / "config.dat")) << "the game never ran";
+  }
+}
+
+// A data folder that cannot hold a lock: read-only with no lock file yet, or
+// on a file system that refuses flock. The lock is taken in the runtime
+// folder instead, named after the data folder's device and inode, and a
+// second copy, display or none, finds the first there; with no runtime folder the game says in
+// one line, naming the data folder, that no lock can be had, and runs.
+TEST_F(SdlShell, ADataFolderThatCannotHoldALockLocksInTheRuntimeFolderOrSaysSo) {
+  struct Case {
+    const char* what;
+    bool readOnly;       // else flock is refused in it
+    bool runtimeFolder;  // XDG_RUNTIME_DIR names one
+  } cases[] = {
+      {"read-only, a runtime folder", true, true},
+      {"read-only, no runtime folder", true, false},
+      {"refusing flock, a runtime folder", false, true},
+      {"refusing flock, no runtime folder", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Permission bits do not hold root: a read-only folder is the player's.
+    const std::optional<sdl_test::User> as = c.readOnly ? player() : std::nullopt;
+    const fs::path home = c.readOnly ? playersFolder("no-lock") : freshFolder("no-lock");
+    const fs::path runtime = c.readOnly ? playersFolder("no-lock-runtime") : freshFolder("no-lock-runtime");
+    fs::permissions(runtime, fs::perms(0700));
+    sdl_test::Environment env = onTheDesktop(home);
+    if (c.runtimeFolder)
+      env["XDG_RUNTIME_DIR"] = runtime.string();
+    else
+      env["XDG_RUNTIME_DIR"] = std::nullopt;
+    if (c.readOnly) {
+      fs::permissions(home, fs::perms(0555));
+    } else {
+      env["LD_PRELOAD"] = SKYLANCE_NO_FLOCK_LIBRARY;
+      env["SKYLANCE_TEST_NO_FLOCK"] = home.string();
+      // The sanitizers' runtime would rather come first; the game's leaks at exit are by design.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+    }
+    const std::string unwritable = "skylance: " + home.string() + " cannot be written to: settings and replays will "
+                                   "not be kept";
+    std::vector<std::string> said;
+    if (!c.runtimeFolder)
+      said.push_back("skylance: no lock can be taken in " + home.string() + " (" +
+                     (c.readOnly ? "Permission denied" : "No locks available") +
+                     ") nor in the runtime folder (XDG_RUNTIME_DIR is not set): the game runs without one, and a "
+                     "second copy would not be stopped");
+    if (c.readOnly) said.push_back(unwritable);
+
+    sdl_test::Game first(env, home, as);
+    ASSERT_TRUE(first.started());
+    // Past its lock: the game's start makes replay/, or says it cannot.
+    first.waitFor([&](const std::string& out) { return fs::is_directory(home / "replay") || hasLine(out, unwritable); },
+                  hangLimitMs);
+    if (c.runtimeFolder) {
+      struct stat st {};
+      ASSERT_EQ(::stat(home.c_str(), &st), 0);
+      const std::string stem = "skylance-instance-7133-" + hex(st.st_dev) + "-" + hex(st.st_ino);
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(runtime)) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{stem + ".lock", stem + ".pipe"}));
+      // Found before the second looks for a display, so it needs none.
+      sdl_test::Environment noDisplay = env;
+      noDisplay["SDL_VIDEODRIVER"] = std::nullopt;
+      noDisplay["DISPLAY"] = std::nullopt;
+      noDisplay["WAYLAND_DISPLAY"] = std::nullopt;
+      noDisplay["SDL_KMSDRM_REQUIRE_DRM_MASTER"] = "1";
+      const sdl_test::GameRun second = sdl_test::runGame(noDisplay, home, hangLimitMs, {}, as);
+      ASSERT_TRUE(second.started);
+      EXPECT_TRUE(second.endedByItself) << second.err;
+      EXPECT_EQ(second.status, 0) << second.err;
+      EXPECT_EQ(sdl_test::lines(second.err),
+                std::vector<std::string>{"skylance: Skylance is already running; its window is brought to the front"});
+    }
+    const sdl_test::GameRun firstRun = first.stop();
+    EXPECT_FALSE(firstRun.endedByItself) << firstRun.err;
+    EXPECT_EQ(firstRun.status, 0) << firstRun.err;
+    EXPECT_EQ(sdl_test::lines(firstRun.err), said);
+    fs::permissions(home, fs::perms(0700));
   }
 }
 
